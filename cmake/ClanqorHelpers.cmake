@@ -31,18 +31,18 @@ function(clanqor_library name)
 endfunction()
 
 # clanqor_test(<name> SOURCES ... [DEPS ...] LABELS ...)
-# A GoogleTest executable; every test case it holds becomes a CTest test with
-# the given labels (a layer or subsystem, plus unit / integration / e2e).
+# A GoogleTest executable registered with CTest under the given labels (a layer
+# or subsystem, plus unit / integration / e2e).
 function(clanqor_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE clanqor_flags ${ARG_DEPS} GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     CLANQOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" CLANQOR_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets")
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS "${ARG_LABELS}"
-    WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+  # One CTest test per executable keeps labels simple and lets CTest run the
+  # executables in parallel; GoogleTest reports each failing case in the output.
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
 # clanqor_bench(<name> SOURCES ... [DEPS ...])
