@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace frontend {
+
+// A typed property: its value, or why there is none. The message names the
+// key and never carries the value, so it is safe to log for every key.
+template <typename T>
+class PropertyResult {
+public:
+    static PropertyResult Ok(T value) { return PropertyResult(std::move(value), {}); }
+    static PropertyResult Fail(std::string error) { return PropertyResult(std::nullopt, std::move(error)); }
+
+    bool HasValue() const { return _value.has_value(); }
+    explicit operator bool() const { return HasValue(); }
+    const T& Value() const { return *_value; }
+    const std::string& Error() const { return _error; }
+
+private:
+    PropertyResult(std::optional<T> value, std::string error)
+        : _value(std::move(value)), _error(std::move(error)) {}
+
+    std::optional<T> _value;
+    std::string _error;
+};
+
+// The properties file "application.config" of the application's data folder.
+// One instance serves the process: the first to start becomes Instance().
+class AppConfiguration {
+public:
+    static constexpr std::string_view FileName = "application.config";
+    static constexpr std::string_view FailLine = "=== FAIL READING CONFIG FILY ===";
+    // Its value is a credential of the server and never reaches the log.
+    static constexpr std::string_view ApiKeyProperty = "serverApiKey";
+
+    explicit AppConfiguration(std::filesystem::path dataFolder);
+    ~AppConfiguration();
+    AppConfiguration(const AppConfiguration&) = delete;
+    AppConfiguration& operator=(const AppConfiguration&) = delete;
+
+    static AppConfiguration* Instance();
+
+    // Becomes Instance() and reads the file. Returns false, changing nothing,
+    // when another instance is already live.
+    bool Start();
+    // Adds the file's properties to Properties(); a fault stops the reading
+    // and keeps what came before it.
+    void ReadPropertyFile();
+
+    std::optional<std::string> GetProperty(std::string_view key) const;
+
+    PropertyResult<std::int16_t> GetInt16(std::string_view key) const;
+    PropertyResult<std::int32_t> GetInt32(std::string_view key) const;
+    PropertyResult<std::uint16_t> GetUInt16(std::string_view key) const;
+    PropertyResult<float> GetDecimal(std::string_view key) const;
+    PropertyResult<bool> GetTruthValue(std::string_view key) const;
+
+    const std::map<std::string, std::string, std::less<>>& Properties() const { return _properties; }
+    const std::filesystem::path& FilePath() const { return _filePath; }
+
+private:
+    template <typename T, typename Parse>
+    PropertyResult<T> GetTyped(std::string_view key, std::string_view typeName, Parse parse) const;
+
+    std::map<std::string, std::string, std::less<>> _properties;
+    std::filesystem::path _filePath;
+};
+
+// True for the api key's name, also when blanks or letter case make it a
+// different key: a slip in the file must not put the credential in the log.
+bool IsSecretProperty(std::string_view key);
+
+}  // namespace frontend

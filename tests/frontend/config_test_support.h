@@ -1,0 +1,39 @@
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace frontend::testing {
+
+// A fresh folder under the system's temporary folder, removed with its content.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "clanqor-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            _path = pattern;
+        }
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(_path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return _path; }
+
+    void Write(std::string_view name, std::string_view content) const {
+        std::ofstream file(_path / std::string(name), std::ios::binary);
+        file << content;
+    }
+
+private:
+    std::filesystem::path _path;
+};
+
+}  // namespace frontend::testing
