@@ -1,0 +1,136 @@
+#pragma once
+// Insertion-ordered map. Creature data is order-sensitive everywhere (first match wins, draw order,
+// the combo walk of the builders), so every map of this module keeps the order in which keys arrived.
+// Setting an existing key replaces its value in place and keeps its position.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace creature {
+
+template <typename K, typename V>
+class OrderedMap {
+public:
+    using value_type = std::pair<K, V>;
+    using iterator = typename std::vector<value_type>::iterator;
+    using const_iterator = typename std::vector<value_type>::const_iterator;
+    using LookupKey = std::conditional_t<std::is_same_v<K, std::string>, std::string_view, const K&>;
+
+    OrderedMap() = default;
+    OrderedMap(std::initializer_list<value_type> items) {
+        for (const auto& item : items) {
+            Set(item.first, item.second);
+        }
+    }
+
+    size_t size() const { return _items.size(); }
+    bool empty() const { return _items.empty(); }
+    iterator begin() { return _items.begin(); }
+    iterator end() { return _items.end(); }
+    const_iterator begin() const { return _items.begin(); }
+    const_iterator end() const { return _items.end(); }
+    const value_type& At(size_t index) const { return _items[index]; }
+
+    V* Find(LookupKey key) {
+        size_t i = IndexOf(key);
+        return i == npos ? nullptr : &_items[i].second;
+    }
+    const V* Find(LookupKey key) const {
+        size_t i = IndexOf(key);
+        return i == npos ? nullptr : &_items[i].second;
+    }
+    bool Contains(LookupKey key) const { return IndexOf(key) != npos; }
+
+    // Insert or replace (the position of an existing key does not change).
+    V& Set(K key, V value) {
+        size_t i = IndexOf(key);
+        if (i != npos) {
+            _items[i].second = std::move(value);
+            return _items[i].second;
+        }
+        return Append(std::move(key), std::move(value));
+    }
+
+    // Insert only when absent; returns false when the key was already there.
+    bool TryAdd(K key, V value) {
+        if (IndexOf(key) != npos) {
+            return false;
+        }
+        Append(std::move(key), std::move(value));
+        return true;
+    }
+
+    // The value under key, default-constructed and appended when absent.
+    V& operator[](LookupKey key) {
+        size_t i = IndexOf(key);
+        if (i != npos) {
+            return _items[i].second;
+        }
+        return Append(K(key), V{});
+    }
+
+    void clear() {
+        _items.clear();
+        _index.clear();
+    }
+
+    friend bool operator==(const OrderedMap& a, const OrderedMap& b) { return a._items == b._items; }
+
+private:
+    static constexpr size_t npos = static_cast<size_t>(-1);
+    // Small maps (a combo, a timeline map of a few bones) are searched linearly; the index is
+    // built only once a map grows past this size.
+    static constexpr size_t kLinearLimit = 12;
+
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(LookupKey key) const {
+            if constexpr (std::is_same_v<K, std::string>) {
+                return std::hash<std::string_view>{}(key);
+            } else {
+                return std::hash<K>{}(key);
+            }
+        }
+    };
+    struct Equal {
+        using is_transparent = void;
+        bool operator()(LookupKey a, LookupKey b) const { return a == b; }
+    };
+
+    size_t IndexOf(LookupKey key) const {
+        if (_index.empty()) {
+            for (size_t i = 0; i < _items.size(); ++i) {
+                if (LookupKey(_items[i].first) == key) {
+                    return i;
+                }
+            }
+            return npos;
+        }
+        auto it = _index.find(key);
+        return it == _index.end() ? npos : it->second;
+    }
+
+    V& Append(K key, V value) {
+        _items.emplace_back(std::move(key), std::move(value));
+        if (!_index.empty()) {
+            _index.emplace(_items.back().first, _items.size() - 1);
+        } else if (_items.size() > kLinearLimit) {
+            for (size_t i = 0; i < _items.size(); ++i) {
+                _index.emplace(_items[i].first, i);
+            }
+        }
+        return _items.back().second;
+    }
+
+    std::vector<value_type> _items;
+    // Owns copies of the keys: views into _items would dangle when the vector grows.
+    std::unordered_map<K, size_t, Hash, Equal> _index;
+};
+
+}  // namespace creature
