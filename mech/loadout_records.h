@@ -11,11 +11,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mech/part_enums.h"
 
 namespace mech {
+
+struct Vorpel;  // catalogue entry, mech/catalogue_entries.h
 
 // Text that may be absent, as opposed to empty; the wire keeps the difference.
 using OptionalString = std::optional<std::string>;
@@ -102,5 +105,28 @@ struct VorpelInfo {
           Stats(std::make_shared<PartStats>(PartStats{hp, speed, skill, morale})) {}
 };
 using VorpelInfoRef = std::shared_ptr<VorpelInfo>;
+
+// A complete loadout. Inside a match, and wherever the stat formulas run, the
+// Part of each record is the full catalogue entry; in the garage BodyInfo is
+// the saved mech record itself (a CustomMechInfo whose Part is the body).
+// Copying a MechGameData shares the six records, it never duplicates them.
+struct MechGameData {
+    std::shared_ptr<const mech::Vorpel> Vorpel;
+    CustomInfoRef BodyInfo;
+    CustomInfoRef LeftArmInfo;
+    CustomInfoRef RightArmInfo;
+    CustomInfoRef ShoulderInfo;
+    CustomInfoRef TailInfo;
+};
+using MechGameDataRef = std::shared_ptr<MechGameData>;
+
+// What the web service holds for the user.
+struct StoredData {
+    std::vector<std::string> UnlockedLocalVorpels;  // ids of built-in creatures the user may pilot
+    std::vector<CustomMechInfoRef> StoredMechs;
+    std::vector<VorpelInfoRef> StoredVorpels;
+    std::vector<CustomInfoRef> StoredParts;
+};
+using StoredDataRef = std::shared_ptr<StoredData>;
 
 }  // namespace mech
