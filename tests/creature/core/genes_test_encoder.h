@@ -10,8 +10,9 @@ namespace creature::VorpelCore::VorpelMixer::testing {
 
 class GenesEncoder {
 public:
-    // Writes value into the field whose most significant bit is msb (bit 511 = top of the number).
-    GenesEncoder& Put(int msb, int width, uint32_t value) {
+    // Writes value into the field whose most significant bit is msb (bit 511 = top of the number);
+    // fields up to 64 bits wide.
+    GenesEncoder& Put(int msb, int width, uint64_t value) {
         for (int i = 0; i < width; ++i) {
             _genes.SetBit(msb - i, ((value >> (width - 1 - i)) & 1U) != 0);
         }
