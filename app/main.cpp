@@ -1,0 +1,62 @@
+#include <csignal>
+#include <cstdio>
+
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <string>
+
+#include "app/app_data_folder.h"
+#include "app/dedicated_server.h"
+#include "app/version.h"
+#include "frontend/startup_log.h"
+#include "lobby/auto_host_client.h"
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler may only touch a lock-free flag");
+
+extern "C" void RequestStop(int) {
+    stopRequested.store(true);
+}
+
+void InstallStopHandlers() {
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Clanqor, an online mech arena game, and its dedicated server.", "clanqor"};
+    cli.set_version_flag("--version", "Clanqor " + std::string(app::Version));
+    bool headless = false;
+    cli.add_flag("--headless", headless,
+                 "Run the dedicated server (also chosen when no display is available)");
+    std::string dataDir;
+    cli.add_option("--data-dir", dataDir,
+                   "Folder holding application.config and the preferences "
+                   "(default: $XDG_DATA_HOME/clanqor or ~/.local/share/clanqor)");
+    CLI11_PARSE(cli, argc, argv);
+
+    lobby::AutoHostClient::SetHeadlessRequested(headless);
+    if (!lobby::AutoHostClient::IsHeadless()) {
+        std::puts(
+            "The game client is not part of this build yet; start the dedicated server with --headless.");
+        return 0;
+    }
+
+    // Before anything else, so a stop request during start-up is not lost.
+    InstallStopHandlers();
+    app::DedicatedServer server(dataDir.empty() ? app::DefaultAppDataFolder()
+                                                : std::filesystem::path(dataDir));
+    if (!server.Start()) {
+        return 1;
+    }
+    server.Run(stopRequested);
+    frontend::LogInfo("=== Server stopped ===");
+    return 0;
+}

@@ -1,0 +1,111 @@
+#include <signal.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "tests/app/child_process.h"
+#include "tests/frontend/config_test_support.h"
+
+namespace app {
+namespace {
+
+using std::chrono::seconds;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// Generous: the tests wait for lines, they do not judge speed.
+constexpr seconds timeout{60};
+constexpr const char* apiKey = "e2e-secret-api-key-value";
+
+const std::map<std::string, std::optional<std::string>> noDisplay{{"DISPLAY", std::nullopt},
+                                                                  {"WAYLAND_DISPLAY", std::nullopt}};
+
+std::string ServerConfig() {
+    return std::string("serverPort=7790\r\nisInternalTesting=False\r\nserverApiKey=") + apiKey + "\r\n";
+}
+
+TEST(ClanqorProcess, HeadlessServerStartsAndStopsCleanlyOnSigterm) {
+    frontend::testing::TempFolder folder;
+    folder.Write("application.config", ServerConfig());
+    testing::ChildProcess server(CLANQOR_EXECUTABLE, {"--headless", "--data-dir", folder.Path().string()});
+
+    ASSERT_TRUE(server.WaitForLine("=== Server Build ===", timeout)) << server.Output();
+    ASSERT_TRUE(server.WaitForLine("=== Port: 7790 ===", timeout)) << server.Output();
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.WaitForExit(timeout), 0) << server.Output();
+    EXPECT_THAT(server.Output(), HasSubstr("=== Server stopped ==="));
+    EXPECT_THAT(server.Output(), Not(HasSubstr(apiKey)));
+}
+
+TEST(ClanqorProcess, NoDisplayMeansServerAndSigintStopsIt) {
+    frontend::testing::TempFolder folder;
+    folder.Write("application.config", ServerConfig());
+    testing::ChildProcess server(CLANQOR_EXECUTABLE, {"--data-dir", folder.Path().string()}, noDisplay);
+
+    ASSERT_TRUE(server.WaitForLine("=== Port: 7790 ===", timeout)) << server.Output();
+    server.Signal(SIGINT);
+    EXPECT_EQ(server.WaitForExit(timeout), 0) << server.Output();
+}
+
+TEST(ClanqorProcess, ServerWithoutAKeyItNeedsExitsNamingTheKey) {
+    struct Case {
+        const char* Key;
+        std::string Config;
+    };
+    const Case cases[] = {
+        {"serverPort", std::string("isInternalTesting=False\nserverApiKey=") + apiKey + "\n"},
+        {"serverPort",
+         std::string("serverPort=port\nisInternalTesting=False\nserverApiKey=") + apiKey + "\n"},
+        {"isInternalTesting",
+         std::string("serverPort=7790\nisInternalTesting=maybe\nserverApiKey=") + apiKey + "\n"},
+        {"serverApiKey", "serverPort=7790\nisInternalTesting=True\n"},
+        {"serverApiKey", "serverPort=7790\nisInternalTesting=True\nserverApiKey=\n"},
+    };
+    for (const Case& c : cases) {
+        frontend::testing::TempFolder folder;
+        folder.Write("application.config", c.Config);
+        testing::ChildProcess server(CLANQOR_EXECUTABLE,
+                                     {"--headless", "--data-dir", folder.Path().string()});
+        const std::optional<int> status = server.WaitForExit(timeout);
+        ASSERT_TRUE(status.has_value()) << c.Config << server.Output();
+        EXPECT_NE(*status, 0) << c.Config;
+        EXPECT_THAT(server.Output(), HasSubstr("\"" + std::string(c.Key) + "\"")) << c.Config;
+        EXPECT_THAT(server.Output(), Not(HasSubstr(apiKey)));
+    }
+}
+
+TEST(ClanqorProcess, MissingConfigFileStopsTheServer) {
+    frontend::testing::TempFolder folder;
+    testing::ChildProcess server(CLANQOR_EXECUTABLE, {"--headless", "--data-dir", folder.Path().string()});
+    const std::optional<int> status = server.WaitForExit(timeout);
+    ASSERT_TRUE(status.has_value()) << server.Output();
+    EXPECT_NE(*status, 0);
+    EXPECT_THAT(server.Output(), HasSubstr("=== FAIL READING CONFIG FILY ==="));
+}
+
+TEST(ClanqorProcess, VersionAndHelp) {
+    testing::ChildProcess version(CLANQOR_EXECUTABLE, {"--version"});
+    ASSERT_TRUE(version.WaitForLine("Clanqor " CLANQOR_VERSION, timeout)) << version.Output();
+    EXPECT_EQ(version.WaitForExit(timeout), 0);
+
+    testing::ChildProcess help(CLANQOR_EXECUTABLE, {"--help"});
+    EXPECT_EQ(help.WaitForExit(timeout), 0);
+    EXPECT_THAT(help.Output(), HasSubstr("--headless"));
+    EXPECT_THAT(help.Output(), HasSubstr("--data-dir"));
+}
+
+TEST(ClanqorProcess, WithADisplaySaysTheClientIsNotBuiltYet) {
+    frontend::testing::TempFolder folder;
+    testing::ChildProcess client(CLANQOR_EXECUTABLE, {"--data-dir", folder.Path().string()},
+                                 {{"DISPLAY", ":99"}, {"WAYLAND_DISPLAY", std::nullopt}});
+    EXPECT_EQ(client.WaitForExit(timeout), 0);
+    EXPECT_THAT(client.Output(), HasSubstr("game client is not part of this build"));
+    EXPECT_THAT(client.Output(), Not(HasSubstr("=== Server Build ===")));
+}
+
+}  // namespace
+}  // namespace app
