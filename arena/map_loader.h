@@ -13,8 +13,8 @@
 namespace arena {
 
 struct MapParseResult {
-  std::optional<MapData> Map;       // set only when there are no errors
-  std::vector<std::string> Errors;  // each "<file>: <field>: <problem>"
+    std::optional<MapData> Map;       // set only when there are no errors
+    std::vector<std::string> Errors;  // each "<file>: <field>: <problem>"
 };
 
 // Reads and checks one map. Every problem is reported, not just the first.
