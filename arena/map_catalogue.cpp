@@ -9,18 +9,18 @@
 
 namespace arena {
 
-const std::vector<std::pair<int, int>>& MapCatalogue::RequestableModes() {
+const std::vector<std::pair<lobby::MatchMode, lobby::MatchTeamMode>>& MapCatalogue::RequestableModes() {
     // Training and tutorial are hosted alone; the fighting modes are searched
     // or hosted with every team layout.
-    static const std::vector<std::pair<int, int>> modes = {
-        {kModeLastStanding, kTeamModeAlone},
-        {kModeLastStanding, kTeamModeTwoPlayers},
-        {kModeLastStanding, kTeamModeThreePlayers},
-        {kModeQuorlCollection, kTeamModeAlone},
-        {kModeQuorlCollection, kTeamModeTwoPlayers},
-        {kModeQuorlCollection, kTeamModeThreePlayers},
-        {kModeTraining, kTeamModeAlone},
-        {kModeTutorial, kTeamModeAlone},
+    static const std::vector<std::pair<lobby::MatchMode, lobby::MatchTeamMode>> modes = {
+        {lobby::MatchMode::LAST_STANDING, lobby::MatchTeamMode::ALONE},
+        {lobby::MatchMode::LAST_STANDING, lobby::MatchTeamMode::TWO_PLAYERS_TEAM},
+        {lobby::MatchMode::LAST_STANDING, lobby::MatchTeamMode::THREE_PLAYERS_TEAM},
+        {lobby::MatchMode::QUORL_COLLECTION, lobby::MatchTeamMode::ALONE},
+        {lobby::MatchMode::QUORL_COLLECTION, lobby::MatchTeamMode::TWO_PLAYERS_TEAM},
+        {lobby::MatchMode::QUORL_COLLECTION, lobby::MatchTeamMode::THREE_PLAYERS_TEAM},
+        {lobby::MatchMode::TRAINING, lobby::MatchTeamMode::ALONE},
+        {lobby::MatchMode::TUTORIAL, lobby::MatchTeamMode::ALONE},
     };
     return modes;
 }
@@ -82,8 +82,8 @@ MapCatalogue::LoadResult MapCatalogue::FromMaps(std::vector<MapData> maps,
             std::any_of(maps.begin(), maps.end(), [&](const MapData& m) { return m.Allows(mode, teamMode); });
         if (!covered) {
             result.Errors.push_back(std::string(kIndexFile) + ": maps: no map allows " +
-                                    std::string(kMatchModeNames[static_cast<std::size_t>(mode)]) + " with " +
-                                    std::string(kMatchTeamModeNames[static_cast<std::size_t>(teamMode)]));
+                                    std::string(ModeName(mode)) + " with " +
+                                    std::string(TeamModeName(teamMode)));
         }
     }
     auto catalogue = std::make_shared<MapCatalogue>();
@@ -112,7 +112,7 @@ std::shared_ptr<const engine::NavMesh> MapCatalogue::NavMesh(int index) const {
     return _navMeshes[static_cast<std::size_t>(index)];
 }
 
-std::vector<int> MapCatalogue::MapsAllowing(int mode, int teamMode) const {
+std::vector<int> MapCatalogue::MapsAllowing(lobby::MatchMode mode, lobby::MatchTeamMode teamMode) const {
     std::vector<int> indices;
     for (int i = 0; i < Count(); ++i) {
         if (_maps[static_cast<std::size_t>(i)].Allows(mode, teamMode))

@@ -32,14 +32,14 @@ public:
     static LoadResult FromMaps(std::vector<MapData> maps, const engine::NavBakeSettings& bake = {});
 
     // The (mode, team mode) pairs that players can ask for; some map must allow each.
-    static const std::vector<std::pair<int, int>>& RequestableModes();
+    static const std::vector<std::pair<lobby::MatchMode, lobby::MatchTeamMode>>& RequestableModes();
 
     int Count() const { return static_cast<int>(_maps.size()); }
     // Null for an index that is not a map.
     const MapData* Find(int index) const;
     std::shared_ptr<const engine::NavMesh> NavMesh(int index) const;
     // Indices of the maps allowing both, in map-index order.
-    std::vector<int> MapsAllowing(int mode, int teamMode) const;
+    std::vector<int> MapsAllowing(lobby::MatchMode mode, lobby::MatchTeamMode teamMode) const;
 
 private:
     std::vector<MapData> _maps;

@@ -17,7 +17,7 @@ bool MapBox::FootprintContains(float x, float z) const {
     return std::abs(localX) <= Size.x * 0.5f && std::abs(localZ) <= Size.z * 0.5f;
 }
 
-bool MapData::Allows(int mode, int teamMode) const {
+bool MapData::Allows(lobby::MatchMode mode, lobby::MatchTeamMode teamMode) const {
     return std::find(ModesAllowed.begin(), ModesAllowed.end(), mode) != ModesAllowed.end() &&
            std::find(TeamModesAllowed.begin(), TeamModesAllowed.end(), teamMode) != TeamModesAllowed.end();
 }
@@ -33,25 +33,35 @@ engine::NavBakeInput BuildNavInput(const MapData& map) {
     return input;
 }
 
-int MatchCapacities::MechsFor(int mode, int teamMode) const {
-    if (mode < 0 || mode > kModeTutorial)
+std::string_view ModeName(lobby::MatchMode mode) {
+    const auto value = static_cast<std::size_t>(mode);
+    return value < kMatchModeNames.size() ? kMatchModeNames[value] : "?";
+}
+
+std::string_view TeamModeName(lobby::MatchTeamMode teamMode) {
+    const auto value = static_cast<std::size_t>(teamMode);
+    return value < kMatchTeamModeNames.size() ? kMatchTeamModeNames[value] : "?";
+}
+
+int MatchCapacities::MechsFor(lobby::MatchMode mode, lobby::MatchTeamMode teamMode) const {
+    if (ModeName(mode) == "?")
         return -1;
     int humans = 0;
     switch (teamMode) {
-        case kTeamModeAlone:
-            humans = mode == kModeTraining ? TrainingHumans : Alone;
+        case lobby::MatchTeamMode::ALONE:
+            humans = mode == lobby::MatchMode::TRAINING ? TrainingHumans : Alone;
             break;
-        case kTeamModeTwoPlayers:
+        case lobby::MatchTeamMode::TWO_PLAYERS_TEAM:
             humans = TwoPlayersTeam;
             break;
-        case kTeamModeThreePlayers:
+        case lobby::MatchTeamMode::THREE_PLAYERS_TEAM:
             humans = ThreePlayersTeam;
             break;
         default:
             return -1;
     }
     // A training match is created with its bots already counted in.
-    return humans + (mode == kModeTraining ? TrainingBots : 0);
+    return humans + (mode == lobby::MatchMode::TRAINING ? TrainingBots : 0);
 }
 
 }  // namespace arena

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/nav/nav_mesh.h"
+#include "lobby/lobby_enums.h"
 
 #include <glm/vec3.hpp>
 
@@ -14,18 +15,11 @@ namespace arena {
 // Mechs stand on this plane; every map's floor has its top here.
 inline constexpr float kArenaPlaneHeight = 1.08f;
 
-// Wire values of the match modes and team modes, as the map files name them.
+// The match modes and team modes as the map files name them, indexed by value.
 inline constexpr std::array<std::string_view, 4> kMatchModeNames = {"LAST_STANDING", "QUORL_COLLECTION",
                                                                     "TRAINING", "TUTORIAL"};
 inline constexpr std::array<std::string_view, 3> kMatchTeamModeNames = {"ALONE", "TWO_PLAYERS_TEAM",
                                                                         "THREE_PLAYERS_TEAM"};
-inline constexpr int kModeLastStanding = 0;
-inline constexpr int kModeQuorlCollection = 1;
-inline constexpr int kModeTraining = 2;
-inline constexpr int kModeTutorial = 3;
-inline constexpr int kTeamModeAlone = 0;
-inline constexpr int kTeamModeTwoPlayers = 1;
-inline constexpr int kTeamModeThreePlayers = 2;
 
 // An oriented box: full size, rotated by YawDegrees about +Y round its centre.
 struct MapBox {
@@ -65,13 +59,17 @@ struct MapData {
     std::vector<MapPoint> BoxPoints;
     std::vector<MapZoneStopPoint> ZoneStopPoints;
     std::vector<engine::NavAreaVolume> NavAreas;
-    std::vector<int> ModesAllowed;      // match mode values
-    std::vector<int> TeamModesAllowed;  // team mode values
+    std::vector<lobby::MatchMode> ModesAllowed;
+    std::vector<lobby::MatchTeamMode> TeamModesAllowed;
 
-    bool Allows(int mode, int teamMode) const;
+    bool Allows(lobby::MatchMode mode, lobby::MatchTeamMode teamMode) const;
 };
 
 // The bake input of a map: floors walkable, walls as obstacles, nav areas.
 engine::NavBakeInput BuildNavInput(const MapData& map);
+
+// Names for messages; "?" for values outside the enumerations.
+std::string_view ModeName(lobby::MatchMode mode);
+std::string_view TeamModeName(lobby::MatchTeamMode teamMode);
 
 }  // namespace arena

@@ -132,7 +132,8 @@ public:
         }
     }
 
-    void Modes(const Json& object, const char* key, const auto& names, std::vector<int>& out) {
+    template <typename Enum>
+    void Modes(const Json& object, const char* key, const auto& names, std::vector<Enum>& out) {
         const Json* value = Member(object, "", key, true);
         if (!value)
             return;
@@ -149,7 +150,7 @@ public:
                 Error(Index(key, i), "must be one of " + Names(names));
                 continue;
             }
-            const int mode = static_cast<int>(found - names.begin());
+            const auto mode = static_cast<Enum>(found - names.begin());
             if (std::find(out.begin(), out.end(), mode) != out.end()) {
                 Error(Index(key, i), "is listed twice");
                 continue;
@@ -333,17 +334,15 @@ MapParseResult ParseMap(const Json& json, const std::string& file, const MatchCa
 
     // A match can hold no more mechs than its map has start points of the kind
     // it uses: free-for-all points when alone, team points otherwise.
-    for (int mode : map.ModesAllowed) {
-        for (int teamMode : map.TeamModesAllowed) {
+    for (lobby::MatchMode mode : map.ModesAllowed) {
+        for (lobby::MatchTeamMode teamMode : map.TeamModesAllowed) {
             const int needed = capacities.MechsFor(mode, teamMode);
-            const bool alone = teamMode == kTeamModeAlone;
+            const bool alone = teamMode == lobby::MatchTeamMode::ALONE;
             const std::size_t have = alone ? map.StartPoints.size() : map.TeamStartPoints.size();
             if (needed > 0 && have < static_cast<std::size_t>(needed)) {
                 c.Error(alone ? "startPoints" : "teamStartPoints",
-                        std::to_string(have) + " points, but " +
-                            std::string(kMatchModeNames[static_cast<std::size_t>(mode)]) + " with " +
-                            std::string(kMatchTeamModeNames[static_cast<std::size_t>(teamMode)]) + " needs " +
-                            std::to_string(needed));
+                        std::to_string(have) + " points, but " + std::string(ModeName(mode)) + " with " +
+                            std::string(TeamModeName(teamMode)) + " needs " + std::to_string(needed));
             }
         }
     }

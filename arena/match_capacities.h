@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lobby/lobby_enums.h"
+
 namespace arena {
 
 // How many mechs a match of each kind can hold, so that every map can be
@@ -14,7 +16,7 @@ struct MatchCapacities {
 
     // Mechs (humans and bots) of a match with that mode and team mode; -1 for
     // values outside the enumerations.
-    int MechsFor(int mode, int teamMode) const;
+    int MechsFor(lobby::MatchMode mode, lobby::MatchTeamMode teamMode) const;
 };
 
 }  // namespace arena

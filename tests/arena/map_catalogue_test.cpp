@@ -25,7 +25,8 @@ TEST(ShippedMaps, LoadAndCoverEveryModeAPlayerCanAskFor) {
     const MapCatalogue& maps = Shipped();
     EXPECT_GE(maps.Count(), 3);
     for (const auto& [mode, teamMode] : MapCatalogue::RequestableModes()) {
-        EXPECT_FALSE(maps.MapsAllowing(mode, teamMode).empty()) << mode << "/" << teamMode;
+        EXPECT_FALSE(maps.MapsAllowing(mode, teamMode).empty())
+            << ModeName(mode) << "/" << TeamModeName(teamMode);
     }
     EXPECT_EQ(maps.Find(-1), nullptr);
     EXPECT_EQ(maps.Find(maps.Count()), nullptr);

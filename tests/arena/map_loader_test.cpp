@@ -39,8 +39,10 @@ TEST(MapLoader, ReadsAValidMap) {
     ASSERT_TRUE(result.Map.has_value()) << (result.Errors.empty() ? "" : result.Errors[0]);
     const MapData& map = *result.Map;
     EXPECT_EQ(map.Name, "Test");
-    EXPECT_EQ(map.ModesAllowed, std::vector<int>{kModeLastStanding});
-    EXPECT_EQ(map.TeamModesAllowed, (std::vector<int>{kTeamModeAlone, kTeamModeTwoPlayers}));
+    EXPECT_EQ(map.ModesAllowed, std::vector<lobby::MatchMode>{lobby::MatchMode::LAST_STANDING});
+    EXPECT_EQ(map.TeamModesAllowed,
+              (std::vector<lobby::MatchTeamMode>{lobby::MatchTeamMode::ALONE,
+                                                 lobby::MatchTeamMode::TWO_PLAYERS_TEAM}));
     ASSERT_EQ(map.Walls.size(), 1u);
     EXPECT_EQ(map.Walls[0].YawDegrees, 45.0f);
     EXPECT_EQ(map.StartPoints.size(), 2u);
@@ -49,8 +51,8 @@ TEST(MapLoader, ReadsAValidMap) {
     EXPECT_EQ(map.ZoneStopPoints[0].TimeToWait, 3.0f);
     ASSERT_EQ(map.NavAreas.size(), 1u);
     EXPECT_EQ(map.NavAreas[0].Kind, engine::NavAreaVolume::Shape::Cylinder);
-    EXPECT_TRUE(map.Allows(kModeLastStanding, kTeamModeTwoPlayers));
-    EXPECT_FALSE(map.Allows(kModeTraining, kTeamModeAlone));
+    EXPECT_TRUE(map.Allows(lobby::MatchMode::LAST_STANDING, lobby::MatchTeamMode::TWO_PLAYERS_TEAM));
+    EXPECT_FALSE(map.Allows(lobby::MatchMode::TRAINING, lobby::MatchTeamMode::ALONE));
 }
 
 TEST(MapLoader, NamesTheFileAndFieldOfEachProblem) {
