@@ -8,16 +8,19 @@ CustomInfoRef ToCustomInfo(const GenericPartData& entry) {
 }
 
 std::shared_ptr<Vorpel> Vorpel::FromVorpelInfo(const VorpelInfo& info) {
-    if (!info.Class || !info.Stats) return nullptr;
+    if (!info.Class || !info.Stats)
+        return nullptr;
     auto race = ParseEnum<mech::PartRaceFilter>(*info.Class);
-    if (!race) return nullptr;
+    if (!race)
+        return nullptr;
 
     auto vorpel = std::make_shared<Vorpel>();
     vorpel->Gene = info.Genes.value_or("");
     vorpel->TessikId = info.VorpelId.value_or("");
     vorpel->Name = info.Name.value_or("");
     vorpel->PartRaceFilter = *race;
-    vorpel->PartStats = mech::PartStats{info.Stats->Hp, info.Stats->Speed, info.Stats->Skill, info.Stats->Morale};
+    vorpel->PartStats =
+        mech::PartStats{info.Stats->Hp, info.Stats->Speed, info.Stats->Skill, info.Stats->Morale};
     return vorpel;
 }
 

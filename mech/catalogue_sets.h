@@ -19,14 +19,16 @@ namespace mech {
 template <typename Group>
 const Group* FindRaceGroup(const std::vector<Group>& groups, PartRaceFilter race) {
     for (const auto& group : groups)
-        if (group.RaceType == race) return &group;
+        if (group.RaceType == race)
+            return &group;
     return nullptr;
 }
 
 template <typename EntryPtr>
 EntryPtr FindEntryById(const std::vector<EntryPtr>& entries, uint16_t id) {
     for (const auto& entry : entries)
-        if (entry && entry->Id == id) return entry;
+        if (entry && entry->Id == id)
+            return entry;
     return nullptr;
 }
 
@@ -35,7 +37,8 @@ EntryPtr FindEntryById(const std::vector<EntryPtr>& entries, uint16_t id) {
 template <typename Group>
 const Group* RaceGroupAt(const std::vector<Group>& groups, PartRaceFilter race) {
     auto index = static_cast<int64_t>(race);
-    if (index < 0 || index >= static_cast<int64_t>(groups.size())) return nullptr;
+    if (index < 0 || index >= static_cast<int64_t>(groups.size()))
+        return nullptr;
     return &groups[static_cast<size_t>(index)];
 }
 

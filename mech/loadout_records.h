@@ -54,7 +54,9 @@ struct CustomInfo {
 
     CustomInfo() = default;
     CustomInfo(int32_t databaseId, uint16_t level, uint16_t partId, PartTypeFilter type, PartRaceFilter race)
-        : DatabaseId(databaseId), CustomLvl(level), Part(std::make_shared<PartGenericInfo>(type, race, partId)) {}
+        : DatabaseId(databaseId),
+          CustomLvl(level),
+          Part(std::make_shared<PartGenericInfo>(type, race, partId)) {}
     CustomInfo(const CustomInfo&) = default;
     CustomInfo& operator=(const CustomInfo&) = default;
     virtual ~CustomInfo() = default;

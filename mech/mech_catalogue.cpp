@@ -26,7 +26,9 @@ struct Context {
     }
 };
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
 
 // Reads the members of one JSON object; every member is required and a member
 // the format does not know is an error, so a misspelt key cannot go unseen.
@@ -34,7 +36,8 @@ class ObjectReader {
 public:
     ObjectReader(const Context& context, const Json& value, std::string path)
         : _context(context), _value(value), _path(std::move(path)) {
-        if (!_value.is_object()) _context.Fail(_path, "must be an object");
+        if (!_value.is_object())
+            _context.Fail(_path, "must be an object");
     }
 
     std::string PathOf(std::string_view key) const {
@@ -44,44 +47,52 @@ public:
     const Json& Get(std::string_view key) {
         _known.emplace_back(key);
         auto it = _value.find(std::string(key));
-        if (it == _value.end()) _context.Fail(PathOf(key), "missing");
+        if (it == _value.end())
+            _context.Fail(PathOf(key), "missing");
         return *it;
     }
 
     std::string String(std::string_view key) {
         const Json& value = Get(key);
-        if (!value.is_string()) _context.Fail(PathOf(key), "must be a string");
+        if (!value.is_string())
+            _context.Fail(PathOf(key), "must be a string");
         return value.get<std::string>();
     }
 
     std::string NonEmptyString(std::string_view key) {
         std::string text = String(key);
-        if (text.empty()) _context.Fail(PathOf(key), "must not be empty");
+        if (text.empty())
+            _context.Fail(PathOf(key), "must not be empty");
         return text;
     }
 
     bool Bool(std::string_view key) {
         const Json& value = Get(key);
-        if (!value.is_boolean()) _context.Fail(PathOf(key), "must be true or false");
+        if (!value.is_boolean())
+            _context.Fail(PathOf(key), "must be true or false");
         return value.get<bool>();
     }
 
     template <typename T>
     T Int(std::string_view key, int64_t min = std::numeric_limits<T>::min()) {
         const Json& value = Get(key);
-        if (!value.is_number_integer()) _context.Fail(PathOf(key), "must be a whole number");
-        if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<T>::max()))
+        if (!value.is_number_integer())
+            _context.Fail(PathOf(key), "must be a whole number");
+        if (value.is_number_unsigned() &&
+            value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<T>::max()))
             _context.Fail(PathOf(key), "must be at most " + std::to_string(std::numeric_limits<T>::max()));
         auto number = value.get<int64_t>();
         if (number > static_cast<int64_t>(std::numeric_limits<T>::max()))
             _context.Fail(PathOf(key), "must be at most " + std::to_string(std::numeric_limits<T>::max()));
-        if (number < min) _context.Fail(PathOf(key), "must be at least " + std::to_string(min));
+        if (number < min)
+            _context.Fail(PathOf(key), "must be at least " + std::to_string(min));
         return static_cast<T>(number);
     }
 
     float Float(std::string_view key, float min) {
         const Json& value = Get(key);
-        if (!value.is_number()) _context.Fail(PathOf(key), "must be a number");
+        if (!value.is_number())
+            _context.Fail(PathOf(key), "must be a number");
         double number = value.get<double>();
         if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max())
             _context.Fail(PathOf(key), "must be a finite number");
@@ -101,7 +112,8 @@ public:
             _context.Fail(PathOf(key), "must be a member name of " + std::string(typeName));
         auto parsed = ParseEnum<E>(value.get<std::string>());
         if (!parsed)
-            _context.Fail(PathOf(key), "unknown " + std::string(typeName) + " " + Quoted(value.get<std::string>()));
+            _context.Fail(PathOf(key),
+                          "unknown " + std::string(typeName) + " " + Quoted(value.get<std::string>()));
         return *parsed;
     }
 
@@ -109,16 +121,19 @@ public:
     std::string Template(std::string_view key, bool required) {
         std::string id = String(key);
         if (id.empty()) {
-            if (required) _context.Fail(PathOf(key), "must name an object template");
+            if (required)
+                _context.Fail(PathOf(key), "must name an object template");
             return id;
         }
-        if (!(*_context.Templates)(id)) _context.Fail(PathOf(key), "unknown template " + Quoted(id));
+        if (!(*_context.Templates)(id))
+            _context.Fail(PathOf(key), "unknown template " + Quoted(id));
         return id;
     }
 
     const Json& Array(std::string_view key) {
         const Json& value = Get(key);
-        if (!value.is_array()) _context.Fail(PathOf(key), "must be a list");
+        if (!value.is_array())
+            _context.Fail(PathOf(key), "must be a list");
         return value;
     }
 
@@ -128,8 +143,10 @@ public:
     void Finish() const {
         for (auto it = _value.begin(); it != _value.end(); ++it) {
             bool known = false;
-            for (const auto& name : _known) known = known || name == it.key();
-            if (!known) _context.Fail(PathOf(it.key()), "unknown field");
+            for (const auto& name : _known)
+                known = known || name == it.key();
+            if (!known)
+                _context.Fail(PathOf(it.key()), "unknown field");
         }
     }
 
@@ -243,9 +260,11 @@ std::shared_ptr<const Tail> ReadTail(ObjectReader& reader, const EntryRules& rul
 }
 
 bool IsHexGenes(const std::string& genes) {
-    if (genes.size() != 128) return false;
+    if (genes.size() != 128)
+        return false;
     for (char c : genes)
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
     return true;
 }
 
@@ -253,7 +272,8 @@ std::shared_ptr<const Vorpel> ReadVorpel(ObjectReader& reader, const EntryRules&
     auto entry = std::make_shared<Vorpel>();
     ReadGeneric(reader, rules, *entry);
     entry->Gene = reader.String("Gene");
-    if (!IsHexGenes(entry->Gene)) reader.GetContext().Fail(reader.PathOf("Gene"), "must be 128 hexadecimal digits");
+    if (!IsHexGenes(entry->Gene))
+        reader.GetContext().Fail(reader.PathOf("Gene"), "must be 128 hexadecimal digits");
     entry->TessikId = reader.NonEmptyString("TessikId");
     return entry;
 }
@@ -300,14 +320,16 @@ std::vector<Group> ReadRaceGroups(ObjectReader& root, std::string_view groupsKey
         result.push_back(std::move(group));
     }
     if (result.size() < static_cast<size_t>(kRaceCount))
-        context.Fail(root.PathOf(groupsKey),
-                     "missing the group of " + std::string(ToString(static_cast<PartRaceFilter>(result.size()))));
+        context.Fail(
+            root.PathOf(groupsKey),
+            "missing the group of " + std::string(ToString(static_cast<PartRaceFilter>(result.size()))));
     return result;
 }
 
 Json ReadJsonFile(const Context& context, const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) context.Fail("", "cannot open the file");
+    if (!in)
+        context.Fail("", "cannot open the file");
     try {
         return Json::parse(in);
     } catch (const Json::parse_error& e) {
@@ -329,7 +351,8 @@ VorpelBodiesDB ReadVorpelBodies(ObjectReader& root) {
     VorpelBodiesDB db;
     const Json& list = root.Array("BodyByType");
     for (size_t i = 0; i < list.size(); ++i) {
-        ObjectReader reader(root.GetContext(), list[i], root.PathOf("BodyByType") + "[" + std::to_string(i) + "]");
+        ObjectReader reader(root.GetContext(), list[i],
+                            root.PathOf("BodyByType") + "[" + std::to_string(i) + "]");
         VorpelBodyType type;
         type.Type = reader.NonEmptyString("Type");
         type.Model3D = reader.Template("Model3D", true);
@@ -346,7 +369,8 @@ VorpelPartsDB ReadVorpelParts(ObjectReader& root) {
     const Json& groups = root.Array("PartsByRace");
     for (size_t g = 0; g < groups.size(); ++g) {
         std::string groupPath = root.PathOf("PartsByRace") + "[" + std::to_string(g) + "]";
-        if (g >= static_cast<size_t>(kRaceCount)) context.Fail(groupPath, "one group per race only, Aquatic to Dusk");
+        if (g >= static_cast<size_t>(kRaceCount))
+            context.Fail(groupPath, "one group per race only, Aquatic to Dusk");
         ObjectReader groupReader(context, groups[g], groupPath);
         PartsByRace group;
         group.RaceName = groupReader.NonEmptyString("RaceName");
@@ -354,10 +378,12 @@ VorpelPartsDB ReadVorpelParts(ObjectReader& root) {
         auto expected = static_cast<PartRaceFilter>(g);
         if (group.RaceType != expected)
             context.Fail(groupReader.PathOf("RaceType"),
-                         "must be " + std::string(ToString(expected)) + " (one group per race in order Aquatic to Dusk)");
+                         "must be " + std::string(ToString(expected)) +
+                             " (one group per race in order Aquatic to Dusk)");
         const Json& parts = groupReader.Array("Parts");
         for (size_t p = 0; p < parts.size(); ++p) {
-            ObjectReader partReader(context, parts[p], groupReader.PathOf("Parts") + "[" + std::to_string(p) + "]");
+            ObjectReader partReader(context, parts[p],
+                                    groupReader.PathOf("Parts") + "[" + std::to_string(p) + "]");
             Parts part;
             part.Index = partReader.NonEmptyString("Index");
             const Json& types = partReader.Array("PartType");
@@ -388,7 +414,8 @@ VorpelBodyDb ReadVorpelBodyTypes(ObjectReader& root) {
     db.Type = root.Int<int32_t>("Type");
     const Json& list = root.Array("BodyTypes");
     for (size_t i = 0; i < list.size(); ++i) {
-        ObjectReader reader(root.GetContext(), list[i], root.PathOf("BodyTypes") + "[" + std::to_string(i) + "]");
+        ObjectReader reader(root.GetContext(), list[i],
+                            root.PathOf("BodyTypes") + "[" + std::to_string(i) + "]");
         BodyType type;
         type.BodyId = reader.Int<uint16_t>("BodyId");
         type.BasePrefab = reader.Template("BasePrefab", true);
@@ -409,10 +436,12 @@ VorpelBodyDb ReadVorpelBodyTypes(ObjectReader& root) {
 std::set<std::string> ListTemplateIds(const std::filesystem::path& templatesFolder) {
     std::set<std::string> ids;
     std::error_code error;
-    if (!std::filesystem::is_directory(templatesFolder, error)) return ids;
+    if (!std::filesystem::is_directory(templatesFolder, error))
+        return ids;
     for (auto it = std::filesystem::recursive_directory_iterator(templatesFolder, error);
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (!it->is_regular_file(error) || it->path().extension() != ".json") continue;
+        if (!it->is_regular_file(error) || it->path().extension() != ".json")
+            continue;
         auto relative = it->path().lexically_relative(templatesFolder);
         relative.replace_extension();
         ids.insert(relative.generic_string());
@@ -422,40 +451,44 @@ std::set<std::string> ListTemplateIds(const std::filesystem::path& templatesFold
 
 std::shared_ptr<const MechCatalogue> MechCatalogue::Load(const std::filesystem::path& folder,
                                                          const TemplateExists& templateExists) {
-    if (!templateExists) throw std::invalid_argument("MechCatalogue::Load needs a template check");
+    if (!templateExists)
+        throw std::invalid_argument("MechCatalogue::Load needs a template check");
     auto catalogue = std::make_shared<MechCatalogue>();
     ReadSetFile(folder, BODIES_FILE, templateExists, [&](ObjectReader& root) {
         catalogue->MechBodyDb.BodysByRace =
             ReadRaceGroups(root, "BodysByRace", "Body", PartTypeFilter::BODY, &Bodys::Body, ReadBody);
     });
     ReadSetFile(folder, LEFT_ARMS_FILE, templateExists, [&](ObjectReader& root) {
-        catalogue->LeftArmDb.LeftArmsByRace = ReadRaceGroups(root, "LeftArmsByRace", "LeftArm",
-                                                             PartTypeFilter::LEFT_ARM, &LeftArms::LeftArm, ReadLeftArm);
+        catalogue->LeftArmDb.LeftArmsByRace = ReadRaceGroups(
+            root, "LeftArmsByRace", "LeftArm", PartTypeFilter::LEFT_ARM, &LeftArms::LeftArm, ReadLeftArm);
     });
     ReadSetFile(folder, RIGHT_ARMS_FILE, templateExists, [&](ObjectReader& root) {
-        catalogue->RightArmDb.RightArms = ReadRaceGroups(root, "RightArms", "RightArm", PartTypeFilter::RIGHT_ARM,
-                                                         &RightArms::RightArm, ReadRightArm);
+        catalogue->RightArmDb.RightArms = ReadRaceGroups(
+            root, "RightArms", "RightArm", PartTypeFilter::RIGHT_ARM, &RightArms::RightArm, ReadRightArm);
     });
     ReadSetFile(folder, SHOULDERS_FILE, templateExists, [&](ObjectReader& root) {
-        catalogue->ShouldersDb.ShouldersByRace = ReadRaceGroups(
-            root, "ShouldersByRace", "Shoulder", PartTypeFilter::SHOULDER, &Shoulders::Shoulder, ReadShoulder);
+        catalogue->ShouldersDb.ShouldersByRace =
+            ReadRaceGroups(root, "ShouldersByRace", "Shoulder", PartTypeFilter::SHOULDER,
+                           &Shoulders::Shoulder, ReadShoulder);
     });
     ReadSetFile(folder, TAILS_FILE, templateExists, [&](ObjectReader& root) {
         catalogue->TailDb.Tails =
             ReadRaceGroups(root, "Tails", "Tails", PartTypeFilter::TAIL, &TailArms::Tails, ReadTail);
     });
     ReadSetFile(folder, VORPELS_FILE, templateExists, [&](ObjectReader& root) {
-        catalogue->VorpelDb.VorpelsByRace = ReadRaceGroups(root, "VorpelsByRace", "Vorpel", PartTypeFilter::VORPEL,
-                                                           &Vorpels::Vorpel, ReadVorpel);
+        catalogue->VorpelDb.VorpelsByRace = ReadRaceGroups(
+            root, "VorpelsByRace", "Vorpel", PartTypeFilter::VORPEL, &Vorpels::Vorpel, ReadVorpel);
         // Stored data names built-in creatures by identifier alone.
         std::map<std::string, std::string> seen;
         const auto& groups = catalogue->VorpelDb.VorpelsByRace;
         for (size_t g = 0; g < groups.size(); ++g)
             for (size_t e = 0; e < groups[g].Vorpel.size(); ++e) {
-                std::string path = "VorpelsByRace[" + std::to_string(g) + "].Vorpel[" + std::to_string(e) + "]";
+                std::string path =
+                    "VorpelsByRace[" + std::to_string(g) + "].Vorpel[" + std::to_string(e) + "]";
                 auto [it, fresh] = seen.emplace(groups[g].Vorpel[e]->TessikId, path);
                 if (!fresh)
-                    root.GetContext().Fail(path + ".TessikId", Quoted(it->first) + " is already used by " + it->second);
+                    root.GetContext().Fail(path + ".TessikId",
+                                           Quoted(it->first) + " is already used by " + it->second);
             }
     });
     ReadSetFile(folder, VORPEL_BODIES_FILE, templateExists,
@@ -467,7 +500,8 @@ std::shared_ptr<const MechCatalogue> MechCatalogue::Load(const std::filesystem::
     return catalogue;
 }
 
-std::shared_ptr<const MechCatalogue> MechCatalogue::LoadFromAssets(const std::filesystem::path& assetsFolder) {
+std::shared_ptr<const MechCatalogue> MechCatalogue::LoadFromAssets(
+    const std::filesystem::path& assetsFolder) {
     auto ids = std::make_shared<std::set<std::string>>(ListTemplateIds(assetsFolder / "templates"));
     return Load(assetsFolder / "catalogue", [ids](const std::string& id) { return ids->count(id) > 0; });
 }

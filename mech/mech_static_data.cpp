@@ -27,11 +27,16 @@ bool IsComputedStat(StatType stat) {
 
 int16_t StatValue(const PartStats& stats, StatType stat) {
     switch (stat) {
-        case StatType::HEALTH_POINTS: return stats.Hp;
-        case StatType::MORAL: return stats.Morale;
-        case StatType::SPEED: return stats.Speed;
-        case StatType::SKILL: return stats.Skill;
-        default: return 0;
+        case StatType::HEALTH_POINTS:
+            return stats.Hp;
+        case StatType::MORAL:
+            return stats.Morale;
+        case StatType::SPEED:
+            return stats.Speed;
+        case StatType::SKILL:
+            return stats.Skill;
+        default:
+            return 0;
     }
 }
 
@@ -46,7 +51,8 @@ const GenericPartData& CatalogueEntryOf(const CustomInfo& info) {
 // Truncation toward zero. Values beyond int16 only come from corrupt levels or
 // stats; they saturate instead of wrapping into a nonsense sign.
 int16_t TruncateToInt16(float value) {
-    if (std::isnan(value)) return 0;
+    if (std::isnan(value))
+        return 0;
     float truncated = std::trunc(value);
     if (truncated >= static_cast<float>(std::numeric_limits<int16_t>::max()))
         return std::numeric_limits<int16_t>::max();
@@ -59,24 +65,28 @@ int16_t TruncateToInt16(float value) {
 
 float MechStaticData::GetStatIncreaseByLvl(uint16_t level, Rarity rarity) {
     auto index = static_cast<int32_t>(rarity);
-    if (index < 0 || index > 3) throw std::invalid_argument("Invalid rarity: " + MemberName(rarity));
+    if (index < 0 || index > 3)
+        throw std::invalid_argument("Invalid rarity: " + MemberName(rarity));
     return kLevelIncrease[index] * static_cast<float>(static_cast<int32_t>(level) - 1);
 }
 
 float MechStaticData::GetStatValueOfPart(const CustomInfo* part, StatType stat) {
-    if (part == nullptr || part->Part == nullptr || !IsComputedStat(stat)) return 0.0f;
+    if (part == nullptr || part->Part == nullptr || !IsComputedStat(stat))
+        return 0.0f;
     const auto& entry = CatalogueEntryOf(*part);
     float factor = GetStatIncreaseByLvl(part->CustomLvl, entry.Rarity) + 1.0f;
     return factor * static_cast<float>(StatValue(entry.PartStats, stat));
 }
 
 float MechStaticData::GetStatValueOfVorpel(const Vorpel* vorpel, StatType stat) {
-    if (vorpel == nullptr || !IsComputedStat(stat)) return 0.0f;
+    if (vorpel == nullptr || !IsComputedStat(stat))
+        return 0.0f;
     return static_cast<float>(StatValue(vorpel->PartStats, stat));
 }
 
 float MechStaticData::GetShoulderPercent(const CustomInfo* shoulderInfo, StatType stat) {
-    if (shoulderInfo == nullptr || shoulderInfo->Part == nullptr || !IsComputedStat(stat)) return 1.0f;
+    if (shoulderInfo == nullptr || shoulderInfo->Part == nullptr || !IsComputedStat(stat))
+        return 1.0f;
     auto* shoulder = dynamic_cast<const Shoulder*>(shoulderInfo->Part.get());
     if (shoulder == nullptr)
         throw std::invalid_argument("Shoulder slot holds part " + std::to_string(shoulderInfo->Part->Id) +
@@ -84,17 +94,27 @@ float MechStaticData::GetShoulderPercent(const CustomInfo* shoulderInfo, StatTyp
                                     ", not a shoulder entry");
     PassiveType wanted = PassiveType::HP_INCREASE;
     switch (stat) {
-        case StatType::HEALTH_POINTS: wanted = PassiveType::HP_INCREASE; break;
-        case StatType::MORAL: wanted = PassiveType::MORALE_INCREASE; break;
-        case StatType::SPEED: wanted = PassiveType::SPEED_INCREASE; break;
-        default: wanted = PassiveType::SKILL_INCREASE; break;
+        case StatType::HEALTH_POINTS:
+            wanted = PassiveType::HP_INCREASE;
+            break;
+        case StatType::MORAL:
+            wanted = PassiveType::MORALE_INCREASE;
+            break;
+        case StatType::SPEED:
+            wanted = PassiveType::SPEED_INCREASE;
+            break;
+        default:
+            wanted = PassiveType::SKILL_INCREASE;
+            break;
     }
     return shoulder->PassiveType == wanted ? shoulder->Percent : 1.0f;
 }
 
 int16_t MechStaticData::CalculateStats(StatType stat, const MechGameData* mechData) {
-    if (mechData == nullptr) return 0;
-    if (!IsComputedStat(stat)) throw std::invalid_argument("Invalid stat type: " + MemberName(stat));
+    if (mechData == nullptr)
+        return 0;
+    if (!IsComputedStat(stat))
+        throw std::invalid_argument("Invalid stat type: " + MemberName(stat));
 
     float percent = GetShoulderPercent(mechData->ShoulderInfo.get(), stat);
     // Summed one term at a time in this order; client and server must agree
@@ -112,7 +132,8 @@ int16_t MechStaticData::CalculateStats(StatType stat, const MechGameData* mechDa
 }
 
 float MechStaticData::CalculateDamage(const CustomInfo* partInfo, const MechGameData* mechData) {
-    if (partInfo == nullptr || partInfo->Part == nullptr || mechData == nullptr) return 0.0f;
+    if (partInfo == nullptr || partInfo->Part == nullptr || mechData == nullptr)
+        return 0.0f;
     const PartGenericInfo* body = mechData->BodyInfo ? mechData->BodyInfo->Part.get() : nullptr;
     float boost = BoostByCompatibility(partInfo->Part.get(), body);
 
@@ -121,14 +142,16 @@ float MechStaticData::CalculateDamage(const CustomInfo* partInfo, const MechGame
         side = mechData->LeftArmInfo.get();
     else if (partInfo->Part->PartTypeFilter == PartTypeFilter::RIGHT_ARM)
         side = mechData->RightArmInfo.get();
-    if (side == nullptr || side->Part == nullptr) return 0.0f;
+    if (side == nullptr || side->Part == nullptr)
+        return 0.0f;
 
     auto* weapon = dynamic_cast<const WeaponPart*>(side->Part.get());
     if (weapon == nullptr)
         throw std::invalid_argument("Arm slot holds part " + std::to_string(side->Part->Id) +
                                     ", not a weapon entry");
     int16_t damage = weapon->Damage;
-    if (damage < 1) return 0.0f;
+    if (damage < 1)
+        return 0.0f;
 
     float levelFactor = GetStatIncreaseByLvl(partInfo->CustomLvl, partInfo->Part->Rarity) + 1.0f;
     float base = levelFactor * static_cast<float>(damage);
@@ -144,17 +167,21 @@ void MechStaticData::SelectMechGameData(VorpelRef vorpel, CustomInfoRef body, Cu
 }
 
 void MechStaticData::EquipSelectedParts() {
-    if (!SelectedMechData) throw std::logic_error("EquipSelectedParts: no mech is selected");
+    if (!SelectedMechData)
+        throw std::logic_error("EquipSelectedParts: no mech is selected");
     const MechGameData& selected = *SelectedMechData;
     // The same six records, shared with the selection.
     EquippedMechData = std::make_shared<MechGameData>(selected);
     SelectedMechId = selected.BodyInfo ? selected.BodyInfo->DatabaseId : -1;
 
-    if (SelectedMechId < 0) return;
-    if (_mechMenuShown && _mechMenuShown()) return;
+    if (SelectedMechId < 0)
+        return;
+    if (_mechMenuShown && _mechMenuShown())
+        return;
 
     auto* record = dynamic_cast<CustomMechInfo*>(selected.BodyInfo.get());
-    if (record == nullptr) throw std::logic_error("EquipSelectedParts: the selected body is not a saved mech");
+    if (record == nullptr)
+        throw std::logic_error("EquipSelectedParts: the selected body is not a saved mech");
     auto slotId = [](const CustomInfoRef& slot) { return slot ? slot->DatabaseId : -1; };
     record->VorpelTessikId = selected.Vorpel ? selected.Vorpel->TessikId : "null";
     record->LeftArmDatabaseId = slotId(selected.LeftArmInfo);
@@ -162,11 +189,14 @@ void MechStaticData::EquipSelectedParts() {
     record->ShoulderDatabaseId = slotId(selected.ShoulderInfo);
     record->TailDatabaseId = slotId(selected.TailInfo);
 
-    if (_saver == nullptr) throw std::logic_error("EquipSelectedParts: no mech saver is wired");
+    if (_saver == nullptr)
+        throw std::logic_error("EquipSelectedParts: no mech saver is wired");
     _saver->RequestSaveCustomMech(*record);
 }
 
-void MechStaticData::SetInitialCustomData() { StoredData = std::make_shared<mech::StoredData>(); }
+void MechStaticData::SetInitialCustomData() {
+    StoredData = std::make_shared<mech::StoredData>();
+}
 
 void MechStaticData::Reset() {
     SelectedMechId = -1;

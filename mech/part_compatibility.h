@@ -22,7 +22,8 @@ constexpr float BoostByCompatibility(PartRaceFilter part, PartRaceFilter body) {
 
 // Full strength when either side is missing: nothing to be incompatible with.
 constexpr float BoostByCompatibility(const PartGenericInfo* part, const PartGenericInfo* body) {
-    if (part == nullptr || body == nullptr) return 1.0f;
+    if (part == nullptr || body == nullptr)
+        return 1.0f;
     return BoostByCompatibility(part->PartRaceFilter, body->PartRaceFilter);
 }
 

@@ -56,7 +56,8 @@ void BM_CalculateDamageBothArms(benchmark::State& state) {
 BENCHMARK(BM_CalculateDamageBothArms);
 
 void BM_LoadShippedCatalogue(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(MechCatalogue::LoadFromAssets(CLANQOR_ASSETS_DIR));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MechCatalogue::LoadFromAssets(CLANQOR_ASSETS_DIR));
 }
 BENCHMARK(BM_LoadShippedCatalogue)->Unit(benchmark::kMillisecond);
 

@@ -104,7 +104,8 @@ TEST(CatalogueSets, LookupByRaceThenIdAndByPosition) {
     // Groups deliberately out of order: lookup by race must not care, lookup by
     // position must.
     db.BodysByRace.push_back({"Beast", PartRaceFilter::Beast, {makeBody(PartRaceFilter::Beast, 1)}});
-    db.BodysByRace.push_back({"Aquatic", PartRaceFilter::Aquatic,
+    db.BodysByRace.push_back({"Aquatic",
+                              PartRaceFilter::Aquatic,
                               {makeBody(PartRaceFilter::Aquatic, 1), makeBody(PartRaceFilter::Aquatic, 2)}});
 
     auto found = db.Find(PartRaceFilter::Aquatic, 2);

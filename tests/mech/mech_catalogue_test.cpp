@@ -57,14 +57,16 @@ using EntryMaker = std::function<Json(const char* race, int id)>;
 Json RaceGroups(const char* entriesKey, const EntryMaker& make) {
     Json groups = Json::array();
     for (const char* race : kRaces)
-        groups.push_back({{"RaceName", race}, {"RaceType", race}, {entriesKey, Json::array({make(race, 1)})}});
+        groups.push_back(
+            {{"RaceName", race}, {"RaceType", race}, {entriesKey, Json::array({make(race, 1)})}});
     return groups;
 }
 
 // The smallest catalogue that loads: one entry of each kind per race.
 std::map<std::string, Json> MinimalCatalogue() {
     std::map<std::string, Json> files;
-    files["bodies.json"] = {{"BodysByRace", RaceGroups("Body", [](auto r, int id) { return Entry("BODY", r, id); })}};
+    files["bodies.json"] = {
+        {"BodysByRace", RaceGroups("Body", [](auto r, int id) { return Entry("BODY", r, id); })}};
     files["left_arms.json"] = {{"LeftArmsByRace", RaceGroups("LeftArm", [](auto r, int id) {
                                     Json e = Weapon("LEFT_ARM", r, id);
                                     e["DamageToRecharge"] = 3;
@@ -100,7 +102,8 @@ std::map<std::string, Json> MinimalCatalogue() {
                               })}};
     files["vorpel_bodies.json"] = {{"BodyByType", Json::array()}};
     Json parts = Json::array();
-    for (const char* race : kRaces) parts.push_back({{"RaceName", race}, {"RaceType", race}, {"Parts", Json::array()}});
+    for (const char* race : kRaces)
+        parts.push_back({{"RaceName", race}, {"RaceType", race}, {"Parts", Json::array()}});
     files["vorpel_parts.json"] = {{"PartsByRace", parts}};
     files["vorpel_body_types.json"] = {{"Type", 0}, {"BodyTypes", Json::array()}};
     return files;
@@ -108,7 +111,9 @@ std::map<std::string, Json> MinimalCatalogue() {
 
 const std::set<std::string> kKnownTemplates = {"parts/any", "projectiles/any"};
 
-bool KnownTemplate(const std::string& id) { return kKnownTemplates.count(id) > 0; }
+bool KnownTemplate(const std::string& id) {
+    return kKnownTemplates.count(id) > 0;
+}
 
 class CatalogueFixture : public ::testing::Test {
 protected:
@@ -123,7 +128,8 @@ protected:
     void TearDown() override { fs::remove_all(folder); }
 
     void Write(const std::map<std::string, Json>& files) {
-        for (const auto& [name, json] : files) std::ofstream(folder / name) << json.dump(2);
+        for (const auto& [name, json] : files)
+            std::ofstream(folder / name) << json.dump(2);
     }
 
     std::string LoadError() {
@@ -160,17 +166,21 @@ TEST_F(CatalogueFixture, BrokenFilesNameFileAndField) {
     };
     const Case cases[] = {
         {"duplicate id",
-         [](auto& f) { f["left_arms.json"]["LeftArmsByRace"][3]["LeftArm"].push_back(f["left_arms.json"]["LeftArmsByRace"][3]["LeftArm"][0]); },
-         "left_arms.json: LeftArmsByRace[3].LeftArm[1].Id: 1 is already used by LeftArmsByRace[3].LeftArm[0]"},
-        {"missing race group in the middle",
-         [](auto& f) { f["bodies.json"]["BodysByRace"].erase(2); },
-         "bodies.json: BodysByRace[2].RaceType: must be Plant (one group per race in order Aquatic to Dusk), found Bird"},
-        {"missing last race group",
-         [](auto& f) { f["shoulders.json"]["ShouldersByRace"].erase(8); },
+         [](auto& f) {
+             f["left_arms.json"]["LeftArmsByRace"][3]["LeftArm"].push_back(
+                 f["left_arms.json"]["LeftArmsByRace"][3]["LeftArm"][0]);
+         },
+         "left_arms.json: LeftArmsByRace[3].LeftArm[1].Id: 1 is already used by "
+         "LeftArmsByRace[3].LeftArm[0]"},
+        {"missing race group in the middle", [](auto& f) { f["bodies.json"]["BodysByRace"].erase(2); },
+         "bodies.json: BodysByRace[2].RaceType: must be Plant (one group per race in order Aquatic to Dusk), "
+         "found Bird"},
+        {"missing last race group", [](auto& f) { f["shoulders.json"]["ShouldersByRace"].erase(8); },
          "shoulders.json: ShouldersByRace: missing the group of Dusk"},
         {"groups swapped",
          [](auto& f) { std::swap(f["tails.json"]["Tails"][0], f["tails.json"]["Tails"][1]); },
-         "tails.json: Tails[0].RaceType: must be Aquatic (one group per race in order Aquatic to Dusk), found Beast"},
+         "tails.json: Tails[0].RaceType: must be Aquatic (one group per race in order Aquatic to Dusk), "
+         "found Beast"},
         {"a tenth group",
          [](auto& f) { f["vorpels.json"]["VorpelsByRace"].push_back(f["vorpels.json"]["VorpelsByRace"][0]); },
          "vorpels.json: VorpelsByRace[9]: one group per race only, Aquatic to Dusk"},
@@ -190,10 +200,11 @@ TEST_F(CatalogueFixture, BrokenFilesNameFileAndField) {
          [](auto& f) { f["tails.json"]["Tails"][4]["Tails"][0]["Type"] = "LAUNCH"; },
          "tails.json: Tails[4].Tails[0].Bullet: a LAUNCH tail must name an object template"},
         {"bad enum member",
-         [](auto& f) { f["shoulders.json"]["ShouldersByRace"][0]["Shoulder"][0]["PassiveType"] = "HP_BOOST"; },
+         [](auto& f) {
+             f["shoulders.json"]["ShouldersByRace"][0]["Shoulder"][0]["PassiveType"] = "HP_BOOST";
+         },
          "shoulders.json: ShouldersByRace[0].Shoulder[0].PassiveType: unknown PassiveType \"HP_BOOST\""},
-        {"enum given as number",
-         [](auto& f) { f["tails.json"]["Tails"][0]["Tails"][0]["Animation"] = 9; },
+        {"enum given as number", [](auto& f) { f["tails.json"]["Tails"][0]["Tails"][0]["Animation"] = 9; },
          "tails.json: Tails[0].Tails[0].Animation: must be a member name of TailAnimation"},
         {"race differs from its group",
          [](auto& f) { f["bodies.json"]["BodysByRace"][5]["Body"][0]["PartRaceFilter"] = "Dusk"; },
@@ -204,29 +215,26 @@ TEST_F(CatalogueFixture, BrokenFilesNameFileAndField) {
         {"stat beyond int16",
          [](auto& f) { f["bodies.json"]["BodysByRace"][0]["Body"][0]["PartStats"]["Hp"] = 40000; },
          "bodies.json: BodysByRace[0].Body[0].PartStats.Hp: must be at most 32767"},
-        {"negative id",
-         [](auto& f) { f["bodies.json"]["BodysByRace"][0]["Body"][0]["Id"] = -1; },
+        {"negative id", [](auto& f) { f["bodies.json"]["BodysByRace"][0]["Body"][0]["Id"] = -1; },
          "bodies.json: BodysByRace[0].Body[0].Id: must be at least 0"},
         {"missing field",
          [](auto& f) { f["shoulders.json"]["ShouldersByRace"][0]["Shoulder"][0].erase("Percent"); },
          "shoulders.json: ShouldersByRace[0].Shoulder[0].Percent: missing"},
-        {"misspelt field",
-         [](auto& f) { f["bodies.json"]["BodysByRace"][0]["Body"][0]["Availabel"] = true; },
+        {"misspelt field", [](auto& f) { f["bodies.json"]["BodysByRace"][0]["Body"][0]["Availabel"] = true; },
          "bodies.json: BodysByRace[0].Body[0].Availabel: unknown field"},
-        {"bad genes",
-         [](auto& f) { f["vorpels.json"]["VorpelsByRace"][0]["Vorpel"][0]["Gene"] = "0xabc"; },
+        {"bad genes", [](auto& f) { f["vorpels.json"]["VorpelsByRace"][0]["Vorpel"][0]["Gene"] = "0xabc"; },
          "vorpels.json: VorpelsByRace[0].Vorpel[0].Gene: must be 128 hexadecimal digits"},
         {"creature id used twice",
          [](auto& f) { f["vorpels.json"]["VorpelsByRace"][1]["Vorpel"][0]["TessikId"] = "local_Aquatic"; },
-         "vorpels.json: VorpelsByRace[1].Vorpel[0].TessikId: \"local_Aquatic\" is already used by VorpelsByRace[0].Vorpel[0]"},
+         "vorpels.json: VorpelsByRace[1].Vorpel[0].TessikId: \"local_Aquatic\" is already used by "
+         "VorpelsByRace[0].Vorpel[0]"},
         {"negative fire rate",
          [](auto& f) { f["left_arms.json"]["LeftArmsByRace"][0]["LeftArm"][0]["FireRate"] = -1; },
          "left_arms.json: LeftArmsByRace[0].LeftArm[0].FireRate: must be at least 0"},
         {"DamageToRecharge 0",
          [](auto& f) { f["left_arms.json"]["LeftArmsByRace"][0]["LeftArm"][0]["DamageToRecharge"] = 0; },
          "left_arms.json: LeftArmsByRace[0].LeftArm[0].DamageToRecharge: must be at least 1"},
-        {"creature parts group missing",
-         [](auto& f) { f["vorpel_parts.json"]["PartsByRace"].erase(8); },
+        {"creature parts group missing", [](auto& f) { f["vorpel_parts.json"]["PartsByRace"].erase(8); },
          "vorpel_parts.json: PartsByRace: missing the group of Dusk"},
         {"creature body model missing",
          [](auto& f) {

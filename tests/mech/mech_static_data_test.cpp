@@ -12,7 +12,9 @@
 namespace mech {
 namespace {
 
-PartStats Stats(int16_t hp, int16_t speed, int16_t skill, int16_t morale) { return {hp, speed, skill, morale}; }
+PartStats Stats(int16_t hp, int16_t speed, int16_t skill, int16_t morale) {
+    return {hp, speed, skill, morale};
+}
 
 template <typename Entry>
 std::shared_ptr<Entry> MakeEntry(PartTypeFilter type, PartRaceFilter race, PartStats stats,
@@ -65,10 +67,12 @@ std::shared_ptr<Vorpel> MakePilot(PartStats stats) {
 MechGameData FullLoadout() {
     MechGameData data;
     data.Vorpel = MakePilot(Stats(1, 2, 4, 8));
-    data.BodyInfo = Slot(MakeEntry<Body>(PartTypeFilter::BODY, PartRaceFilter::Beast, Stats(16, 32, 64, 128)));
+    data.BodyInfo =
+        Slot(MakeEntry<Body>(PartTypeFilter::BODY, PartRaceFilter::Beast, Stats(16, 32, 64, 128)));
     data.RightArmInfo = Slot(MakeRightArm(PartRaceFilter::Beast, 10, Stats(256, 256, 256, 256)));
     data.LeftArmInfo = Slot(MakeLeftArm(PartRaceFilter::Beast, 12, Stats(512, 512, 512, 512)));
-    data.ShoulderInfo = Slot(MakeShoulder(PassiveType::DAMAGE_REDUCTION, 2.0f, Stats(1024, 1024, 1024, 1024)));
+    data.ShoulderInfo =
+        Slot(MakeShoulder(PassiveType::DAMAGE_REDUCTION, 2.0f, Stats(1024, 1024, 1024, 1024)));
     data.TailInfo = Slot(MakeEntry<Tail>(PartTypeFilter::TAIL, PartRaceFilter::Beast, Stats(2048, 0, 0, 0)));
     return data;
 }
@@ -121,8 +125,9 @@ TEST(StatValueOfPart, AppliesLevelAndRarityToTheEntryStats) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto info = Slot(MakeEntry<Body>(PartTypeFilter::BODY, PartRaceFilter::Beast, Stats(10, 20, 30, 40), c.rarity),
-                         c.level);
+        auto info = Slot(
+            MakeEntry<Body>(PartTypeFilter::BODY, PartRaceFilter::Beast, Stats(10, 20, 30, 40), c.rarity),
+            c.level);
         EXPECT_FLOAT_EQ(MechStaticData::GetStatValueOfPart(info.get(), c.stat), c.expected);
     }
 }
@@ -170,12 +175,14 @@ TEST(ShoulderPercent, AppliesOnlyToTheMatchingStat) {
     CustomInfo empty;
     EXPECT_EQ(MechStaticData::GetShoulderPercent(&empty, StatType::HEALTH_POINTS), 1.0f);
     auto notAShoulder = Slot(MakeLeftArm(PartRaceFilter::Beast, 3));
-    EXPECT_THROW(MechStaticData::GetShoulderPercent(notAShoulder.get(), StatType::SKILL), std::invalid_argument);
+    EXPECT_THROW(MechStaticData::GetShoulderPercent(notAShoulder.get(), StatType::SKILL),
+                 std::invalid_argument);
 }
 
 TEST(CalculateStats, SumsEverySlotOnce) {
     auto data = FullLoadout();
-    EXPECT_EQ(MechStaticData::CalculateStats(StatType::HEALTH_POINTS, data), 1 + 16 + 256 + 512 + 1024 + 2048);
+    EXPECT_EQ(MechStaticData::CalculateStats(StatType::HEALTH_POINTS, data),
+              1 + 16 + 256 + 512 + 1024 + 2048);
     EXPECT_EQ(MechStaticData::CalculateStats(StatType::SPEED, data), 2 + 32 + 256 + 512 + 1024);
     EXPECT_EQ(MechStaticData::CalculateStats(StatType::SKILL, data), 4 + 64 + 256 + 512 + 1024);
     EXPECT_EQ(MechStaticData::CalculateStats(StatType::MORAL, data), 8 + 128 + 256 + 512 + 1024);
@@ -200,8 +207,10 @@ TEST(CalculateStats, ShoulderFactorAndTruncation) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MechGameData data;
-        if (c.pilotHp != 0) data.Vorpel = MakePilot(Stats(c.pilotHp, 0, 0, 0));
-        data.BodyInfo = Slot(MakeEntry<Body>(PartTypeFilter::BODY, PartRaceFilter::Beast, Stats(c.bodyHp, 0, 0, 0)));
+        if (c.pilotHp != 0)
+            data.Vorpel = MakePilot(Stats(c.pilotHp, 0, 0, 0));
+        data.BodyInfo =
+            Slot(MakeEntry<Body>(PartTypeFilter::BODY, PartRaceFilter::Beast, Stats(c.bodyHp, 0, 0, 0)));
         data.ShoulderInfo = Slot(MakeShoulder(c.passive, c.percent));
         EXPECT_EQ(MechStaticData::CalculateStats(StatType::HEALTH_POINTS, data), c.expected);
     }
@@ -241,17 +250,18 @@ TEST(CalculateDamage, Table) {
     const Case cases[] = {
         {"bird arm on beast body: 0.8 x (20 + 30)", PartTypeFilter::RIGHT_ARM, PartRaceFilter::Bird, 1,
          Rarity::Common, 20, 30, 40.0f},
-        {"same race at full strength", PartTypeFilter::RIGHT_ARM, PartRaceFilter::Beast, 1, Rarity::Common, 20,
-         30, 50.0f},
-        {"level and rarity of the record", PartTypeFilter::RIGHT_ARM, PartRaceFilter::Beast, 3, Rarity::Epic, 20,
-         0, 1.6f * 20.0f},
+        {"same race at full strength", PartTypeFilter::RIGHT_ARM, PartRaceFilter::Beast, 1, Rarity::Common,
+         20, 30, 50.0f},
+        {"level and rarity of the record", PartTypeFilter::RIGHT_ARM, PartRaceFilter::Beast, 3, Rarity::Epic,
+         20, 0, 1.6f * 20.0f},
         {"zero damage is zero even with skill", PartTypeFilter::RIGHT_ARM, PartRaceFilter::Beast, 1,
          Rarity::Common, 0, 30, 0.0f},
-        {"negative damage is zero", PartTypeFilter::RIGHT_ARM, PartRaceFilter::Beast, 1, Rarity::Common, -5, 30,
+        {"negative damage is zero", PartTypeFilter::RIGHT_ARM, PartRaceFilter::Beast, 1, Rarity::Common, -5,
+         30, 0.0f},
+        {"shoulder record gives zero", PartTypeFilter::SHOULDER, PartRaceFilter::Beast, 1, Rarity::Common, 20,
+         30, 0.0f},
+        {"tail record gives zero", PartTypeFilter::TAIL, PartRaceFilter::Beast, 1, Rarity::Common, 20, 30,
          0.0f},
-        {"shoulder record gives zero", PartTypeFilter::SHOULDER, PartRaceFilter::Beast, 1, Rarity::Common, 20, 30,
-         0.0f},
-        {"tail record gives zero", PartTypeFilter::TAIL, PartRaceFilter::Beast, 1, Rarity::Common, 20, 30, 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,13 +304,15 @@ protected:
 
     std::shared_ptr<CustomMechInfo> SelectStoredMech(bool withPilot) {
         auto loadout = FullLoadout();
-        auto mechRecord = std::make_shared<CustomMechInfo>(42, "Rex", 1, loadout.BodyInfo->Part, "old", 0, 0, 0, 0);
+        auto mechRecord =
+            std::make_shared<CustomMechInfo>(42, "Rex", 1, loadout.BodyInfo->Part, "old", 0, 0, 0, 0);
         loadout.LeftArmInfo->DatabaseId = 11;
         loadout.RightArmInfo->DatabaseId = 12;
         loadout.ShoulderInfo->DatabaseId = 13;
         loadout.TailInfo->DatabaseId = 14;
-        MechStaticData::SelectMechGameData(withPilot ? loadout.Vorpel : nullptr, mechRecord, loadout.LeftArmInfo,
-                                           loadout.RightArmInfo, loadout.ShoulderInfo, nullptr);
+        MechStaticData::SelectMechGameData(withPilot ? loadout.Vorpel : nullptr, mechRecord,
+                                           loadout.LeftArmInfo, loadout.RightArmInfo, loadout.ShoulderInfo,
+                                           nullptr);
         return mechRecord;
     }
 
@@ -327,7 +339,8 @@ TEST_F(GarageStateTest, EquipSharesTheRecordsAndSavesTheSlots) {
     EXPECT_NE(MechStaticData::EquippedMechData, MechStaticData::SelectedMechData);
     EXPECT_EQ(MechStaticData::EquippedMechData->BodyInfo, MechStaticData::SelectedMechData->BodyInfo);
     EXPECT_EQ(MechStaticData::EquippedMechData->LeftArmInfo, MechStaticData::SelectedMechData->LeftArmInfo);
-    EXPECT_EQ(MechStaticData::GetEquippedStat(StatType::SKILL), MechStaticData::GetSelectedStat(StatType::SKILL));
+    EXPECT_EQ(MechStaticData::GetEquippedStat(StatType::SKILL),
+              MechStaticData::GetSelectedStat(StatType::SKILL));
 
     ASSERT_EQ(saver.Saved.size(), 1u);
     const auto& saved = saver.Saved[0];
@@ -336,7 +349,7 @@ TEST_F(GarageStateTest, EquipSharesTheRecordsAndSavesTheSlots) {
     EXPECT_EQ(saved.LeftArmDatabaseId, 11);
     EXPECT_EQ(saved.RightArmDatabaseId, 12);
     EXPECT_EQ(saved.ShoulderDatabaseId, 13);
-    EXPECT_EQ(saved.TailDatabaseId, -1);  // empty slot
+    EXPECT_EQ(saved.TailDatabaseId, -1);       // empty slot
     EXPECT_EQ(record->LeftArmDatabaseId, 11);  // written into the stored record itself
 }
 

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <set>
 #include <string>
 
+#include "creature/core/genes512.h"
+#include "creature/core/vorpel_genes_stuff.h"
 #include "mech/mech_catalogue.h"
 
 namespace mech {
@@ -31,7 +35,8 @@ void ExpectEveryRaceHasBotParts(const Groups& groups, Entries groupEntries, cons
         ASSERT_FALSE(entries.empty());
         // Bots take the first body, creature and shoulder of a race.
         EXPECT_TRUE(entries.front()->BotUse);
-        for (const auto& entry : entries) EXPECT_TRUE(entry->Available);
+        for (const auto& entry : entries)
+            EXPECT_TRUE(entry->Available);
     }
 }
 
@@ -90,6 +95,26 @@ TEST_F(ShippedCatalogue, BuiltInCreaturesRoundTripThroughVorpelInfo) {
             ASSERT_NE(back, nullptr) << vorpel->TessikId;
             EXPECT_EQ(back->PartRaceFilter, group.RaceType);
             EXPECT_EQ(back->Gene, vorpel->Gene);
+        }
+}
+
+// Built-in pilots are drawn from their genes, so the genes must decode to the
+// creature's own race, body and parts alike.
+TEST_F(ShippedCatalogue, BuiltInCreatureGenesDecodeToTheirRace) {
+    namespace genes = creature::VorpelCore::VorpelMixer;
+    genes::VorpelGenesStuff noTables;
+    for (const auto& group : catalogue->VorpelDb.VorpelsByRace)
+        for (const auto& vorpel : group.Vorpel) {
+            SCOPED_TRACE(vorpel->TessikId);
+            auto number = genes::Genes512::FromHex(vorpel->Gene);
+            ASSERT_TRUE(number.has_value());
+            auto body = genes::Extensions::VorpelGenesStuffExtensions::GetVorpelBodyStructure512(noTables, *number);
+            std::string race(ToString(group.RaceType));
+            std::transform(race.begin(), race.end(), race.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            EXPECT_EQ(genes::ToString(body.class_), race);
+            for (const auto& [type, part] : body.parts)
+                for (const auto& partGroup : part.groups) EXPECT_EQ(genes::ToString(partGroup.class_), race);
         }
 }
 
