@@ -288,6 +288,16 @@ TEST(CalculateDamage, ReadsTheDamageOfTheLoadoutArmOfThatSide) {
     EXPECT_EQ(MechStaticData::CalculateDamage(other.get(), data), 0.0f);
 }
 
+TEST(CalculateDamage, WithoutABodyThereIsNothingToBeIncompatibleWith) {
+    MechGameData data;
+    data.RightArmInfo = Slot(MakeRightArm(PartRaceFilter::Bird, 20));
+    EXPECT_FLOAT_EQ(MechStaticData::CalculateDamage(data.RightArmInfo.get(), data), 20.0f);
+    data.BodyInfo = Slot(nullptr);
+    EXPECT_FLOAT_EQ(MechStaticData::CalculateDamage(data.RightArmInfo.get(), data), 20.0f);
+    data.BodyInfo = Slot(MakeEntry<Body>(PartTypeFilter::BODY, PartRaceFilter::Dusk, {}));
+    EXPECT_FLOAT_EQ(MechStaticData::CalculateDamage(data.RightArmInfo.get(), data), 16.0f);
+}
+
 class RecordingSaver : public IMechSaver {
 public:
     void RequestSaveCustomMech(const CustomMechInfo& mech) override { Saved.push_back(mech); }
