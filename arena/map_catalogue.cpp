@@ -121,4 +121,16 @@ std::vector<int> MapCatalogue::MapsAllowing(lobby::MatchMode mode, lobby::MatchT
     return indices;
 }
 
+int MapCatalogue::SelectRandomMap(lobby::MatchMode mode, lobby::MatchTeamMode teamMode,
+                                  const std::function<int(int)>& drawBelow) const {
+    const std::vector<int> candidates = MapsAllowing(mode, teamMode);
+    if (candidates.empty())
+        return -1;
+    const int drawn = drawBelow(static_cast<int>(candidates.size()));
+    // A draw outside the range would be a fault of the source; never index past the end.
+    if (drawn < 0 || drawn >= static_cast<int>(candidates.size()))
+        return candidates.front();
+    return candidates[static_cast<std::size_t>(drawn)];
+}
+
 }  // namespace arena

@@ -5,6 +5,7 @@
 #include "engine/nav/nav_mesh.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -40,6 +41,10 @@ public:
     std::shared_ptr<const engine::NavMesh> NavMesh(int index) const;
     // Indices of the maps allowing both, in map-index order.
     std::vector<int> MapsAllowing(lobby::MatchMode mode, lobby::MatchTeamMode teamMode) const;
+    // One of MapsAllowing, drawn uniformly: drawBelow(n) returns a whole
+    // number in [0, n). -1 when no map allows the pair.
+    int SelectRandomMap(lobby::MatchMode mode, lobby::MatchTeamMode teamMode,
+                        const std::function<int(int)>& drawBelow) const;
 
 private:
     std::vector<MapData> _maps;

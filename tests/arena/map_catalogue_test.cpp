@@ -58,6 +58,44 @@ TEST(ShippedMaps, EveryPointIsOnTheNavmeshAndReachable) {
     }
 }
 
+TEST(ShippedMaps, RandomMapIsOneThatAllowsTheModes) {
+    const MapCatalogue& maps = Shipped();
+    using lobby::MatchMode;
+    using lobby::MatchTeamMode;
+    // Crater (0) allows free-for-all only; Ruins (2) team matches only.
+    struct Case {
+        MatchMode Mode;
+        MatchTeamMode TeamMode;
+        std::vector<int> Expected;
+    };
+    const Case cases[] = {
+        {MatchMode::LAST_STANDING, MatchTeamMode::THREE_PLAYERS_TEAM, {1, 2}},
+        {MatchMode::LAST_STANDING, MatchTeamMode::ALONE, {0, 1}},
+        {MatchMode::TRAINING, MatchTeamMode::ALONE, {0}},
+        {MatchMode::QUORL_COLLECTION, MatchTeamMode::TWO_PLAYERS_TEAM, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(maps.MapsAllowing(c.Mode, c.TeamMode), c.Expected);
+        // Every outcome of the draw is one of the allowed maps, in order.
+        for (int draw = 0; draw < static_cast<int>(c.Expected.size()); ++draw) {
+            int asked = -1;
+            const int chosen = maps.SelectRandomMap(c.Mode, c.TeamMode, [&](int n) {
+                asked = n;
+                return draw;
+            });
+            EXPECT_EQ(asked, static_cast<int>(c.Expected.size()));
+            EXPECT_EQ(chosen, c.Expected[static_cast<std::size_t>(draw)]);
+        }
+    }
+    // No map hosts training in teams of three.
+    EXPECT_EQ(
+        maps.SelectRandomMap(MatchMode::TRAINING, MatchTeamMode::THREE_PLAYERS_TEAM, [](int) { return 0; }),
+        -1);
+    EXPECT_EQ(maps.SelectRandomMap(static_cast<MatchMode>(9), MatchTeamMode::ALONE, [](int) { return 0; }),
+              -1);
+    EXPECT_EQ(maps.SelectRandomMap(MatchMode::LAST_STANDING, MatchTeamMode::ALONE, [](int) { return 5; }), 0);
+}
+
 class CatalogueFolder : public ::testing::Test {
 protected:
     void SetUp() override {
