@@ -161,6 +161,10 @@ bool NavCrowd::Exists(NavAgentId id) const {
     return Find(id) != nullptr;
 }
 
+int NavCrowd::AgentCount() const {
+    return static_cast<int>(std::count_if(_agents.begin(), _agents.end(), [](const Agent& a) { return a.Used; }));
+}
+
 bool NavCrowd::SetEnabled(NavAgentId id, bool enabled, glm::vec3 position) {
     Agent* agent = Find(id);
     if (!agent)

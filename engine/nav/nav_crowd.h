@@ -51,6 +51,8 @@ public:
     NavAgentId AddAgent(glm::vec3 position, const NavAgentSettings& settings = {});
     void RemoveAgent(NavAgentId id);
     bool Exists(NavAgentId id) const;
+    // Agents that exist, enabled or not.
+    int AgentCount() const;
 
     // A disabled agent keeps its settings but leaves the crowd and forgets its
     // path; enabling puts it back at the given position.
