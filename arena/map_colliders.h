@@ -1,21 +1,13 @@
 #pragma once
 
 #include "arena/map_data.h"
+#include "arena/map_layers.h"
 #include "engine/physics/physics_scene.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace arena {
-
-// Physics layers of map geometry. The defaults are the game's layer table;
-// a caller with another table passes its own.
-struct MapLayers {
-    int Floor = 0;
-    int Wall = 8;
-    int Grass = 11;
-    int ZoneStop = 12;
-};
 
 // The bodies of one map in one physics scene.
 struct MapColliders {

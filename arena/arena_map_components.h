@@ -1,0 +1,12 @@
+#pragma once
+
+namespace arena {
+
+// Makes the map scene components available to templates under their class
+// names: "MapDamageEffects" (no fields), "SpawnItem" ("Item": template id),
+// "ShowPings" ("HidePings", "FontSizeNormal", "FontSizeBad", "NormalColor" and
+// "BadColor" as [r, g, b, a]).
+// Safe to call more than once.
+void RegisterArenaMapComponents();
+
+}  // namespace arena
