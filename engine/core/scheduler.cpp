@@ -1,6 +1,7 @@
 #include "engine/core/scheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/guard.h"
 #include "engine/core/log.h"
@@ -53,7 +54,8 @@ void Scheduler::Arm(Routine::Handle top) {
     }
     p.Armed = true;
     p.ArmedFrame = _frame;
-    p.WakeTime = _now + p.Seconds;
+    // NaN would never compare as due and hang the routine: treat it as no wait.
+    p.WakeTime = _now + (std::isnan(p.Seconds) ? 0.0 : p.Seconds);
     if (p.Kind == detail::WaitKind::EndOfFrame && _inEndOfFrame) {
         // Already past this frame's end-of-frame point: wait for the next one.
         p.ArmedFrame = _frame + 1;
@@ -145,7 +147,7 @@ InvokeHandle Scheduler::Invoke(const void* owner, std::function<void()> fn, doub
     auto state = std::make_shared<detail::TimerState>();
     state->Owner = owner;
     state->Fn = std::move(fn);
-    state->Due = _now + std::max(0.0, delay);
+    state->Due = _now + (delay > 0.0 ? delay : 0.0);  // also turns NaN into no delay
     state->Interval = interval;
     state->ArmedFrame = _frame;
     _timers.push_back(state);
@@ -158,7 +160,11 @@ void Scheduler::RunFrame() {
     size_t timerCount = _timers.size();
     for (size_t i = 0; i < timerCount; ++i) {
         std::shared_ptr<detail::TimerState> t = _timers[i];
-        if (t->Cancelled || t->ArmedFrame >= _frame || _now + kTimeSlack < t->Due) {
+        if (t->Cancelled) {
+            _needsCompact = true;  // cancelled through its handle
+            continue;
+        }
+        if (t->ArmedFrame >= _frame || _now + kTimeSlack < t->Due) {
             continue;
         }
         if (t->Interval > 0.0) {

@@ -15,6 +15,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// Far deeper than any real template; keeps a broken or hostile file from exhausting the stack
+// while it is built.
+constexpr int kMaxDepth = 64;
+
 bool ReadFloats(const Json& value, size_t count, float* out) {
     if (!value.is_array() || value.size() != count) {
         return false;
@@ -47,7 +51,11 @@ void TemplateRegistry::AddError(const std::string& file, const std::string& fiel
 }
 
 bool TemplateRegistry::ParseNode(const Json& json, const std::string& path, const std::string& file,
-                                 Node& out) {
+                                 Node& out, int depth) {
+    if (depth > kMaxDepth) {
+        AddError(file, path, "is nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        return false;
+    }
     if (!json.is_object()) {
         AddError(file, path, "must be an object");
         return false;
@@ -152,7 +160,8 @@ bool TemplateRegistry::ParseNode(const Json& json, const std::string& path, cons
             }
             for (size_t i = 0; i < value.size(); ++i) {
                 Node child;
-                if (ParseNode(value[i], path + ".children[" + std::to_string(i) + "]", file, child)) {
+                if (ParseNode(value[i], path + ".children[" + std::to_string(i) + "]", file, child,
+                              depth + 1)) {
                     out.Children.push_back(std::move(child));
                 } else {
                     ok = false;

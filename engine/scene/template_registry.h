@@ -67,7 +67,7 @@ private:
     };
 
     bool ParseNode(const nlohmann::ordered_json& json, const std::string& path, const std::string& file,
-                   Node& out);
+                   Node& out, int depth = 0);
     void AddError(const std::string& file, const std::string& field, const std::string& problem);
     GameObject& Build(World& world, const Template& t, const Node& node, const std::string& path,
                       Transform* parent) const;

@@ -154,6 +154,11 @@ void World::RunFixedStep() {
 }
 
 void World::Frame() {
+    if (_inFrame) {
+        Log::Error("World::Frame called from inside a frame; ignored");
+        return;
+    }
+    _inFrame = true;
     double now = _clock.Now();
     double delta = std::max(0.0, now - _time);
     _time = now;
@@ -188,6 +193,7 @@ void World::Frame() {
         WorldSystem* s = _systems[i].get();
         Guard("NetworkSend", [&] { s->NetworkSend(); });
     }
+    _inFrame = false;
 }
 
 void World::RunFor(double seconds, double frameSeconds) {
@@ -217,6 +223,10 @@ void World::Destroy(GameObject* object, double delaySeconds) {
     if (!object || object->_destroying) {
         return;
     }
+    if (object->_world != this) {
+        Log::Error("Destroy refused: '" + object->_name + "' belongs to another world");
+        return;
+    }
     if (delaySeconds > 0.0) {
         _delayedDestroys.push_back({object, nullptr, object->_token, _time + delaySeconds, _frame});
         return;
@@ -227,6 +237,11 @@ void World::Destroy(GameObject* object, double delaySeconds) {
 
 void World::Destroy(Component* component, double delaySeconds) {
     if (!component || component->_destroying) {
+        return;
+    }
+    if (component->_gameObject->_world != this) {
+        Log::Error("Destroy refused: a component of '" + component->_gameObject->_name +
+                   "' belongs to another world");
         return;
     }
     if (delaySeconds > 0.0) {

@@ -145,6 +145,7 @@ private:
     float _deltaTime = 0.f;
     uint64_t _frame = 0;
     uint64_t _nextId = 1;
+    bool _inFrame = false;
 };
 
 }  // namespace engine

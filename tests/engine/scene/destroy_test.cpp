@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
 #include "engine/scene/world.h"
 #include "tests/engine/scene/recorder.h"
 
@@ -153,6 +154,33 @@ TEST_F(Destroy, DestroyingAChildDetachesItFromTheLivingParent) {
     ASSERT_EQ(root.GetTransform().ChildCount(), 1u);
     EXPECT_EQ(root.GetTransform().GetChild(0), &b.GetTransform());
     EXPECT_EQ(b.GetTransform().SiblingIndex(), 0);
+}
+
+TEST_F(Destroy, RefsConvertCompareAndOutliveTheirTarget) {
+    GameObject& o = world.CreateGameObject("o");
+    auto& r = o.AddComponent<Recorder>(journal, "r");
+    Ref<Recorder> derived(&r);
+    Ref<Component> base = derived;
+    EXPECT_EQ(base.Get(), &r);
+    EXPECT_TRUE(base == derived);
+    EXPECT_FALSE(base == nullptr);
+    Ref<GameObject> empty;
+    EXPECT_TRUE(empty == nullptr);
+    EXPECT_FALSE(empty.Valid());
+    world.Destroy(&o);
+    world.Frame();  // memory gone: the handles still answer, with nullptr
+    EXPECT_TRUE(base == nullptr);
+    EXPECT_EQ(derived.Get(), nullptr);
+}
+
+TEST_F(Destroy, ObjectsOfAnotherWorldAreRefused) {
+    LogCapture capture;
+    ManualClock otherClock;
+    World other(otherClock, 2);
+    GameObject& stranger = other.CreateGameObject("stranger");
+    world.Destroy(&stranger);
+    EXPECT_TRUE(Ref<GameObject>(stranger).Valid());
+    EXPECT_TRUE(capture.Contains("belongs to another world"));
 }
 
 TEST_F(Destroy, WorldTeardownRunsDestroyCallbacks) {

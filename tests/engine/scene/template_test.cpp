@@ -138,6 +138,22 @@ TEST_F(Templates, LoadErrorsNameTheFileAndTheField) {
     EXPECT_FALSE(registry.Has("layer"));
 }
 
+TEST_F(Templates, ExcessiveNestingIsALoadErrorNotACrash) {
+    std::string text = "{\"root\": ";
+    for (int i = 0; i < 200; ++i)
+        text += "{\"name\": \"n\", \"children\": [";
+    text += "{\"name\": \"leaf\"}";
+    for (int i = 0; i < 200; ++i)
+        text += "]}";
+    text += "}";
+    Write("deep.json", text);
+    LogCapture capture;
+    EXPECT_FALSE(registry.LoadFolder(dir));
+    EXPECT_TRUE(capture.Contains("deep.json: root.children[0]"));
+    EXPECT_TRUE(capture.Contains("is nested deeper than 64 levels"));
+    EXPECT_FALSE(registry.Has("deep"));
+}
+
 TEST_F(Templates, UnknownIdAndMissingFolderAreReported) {
     LogCapture capture;
     EXPECT_EQ(world.Instantiate("nothing/here"), nullptr);
