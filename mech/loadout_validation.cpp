@@ -1,0 +1,158 @@
+#include "mech/loadout_validation.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+#include <string>
+#include <string_view>
+
+#include "mech/catalogue_sets.h"
+#include "mech/mech_static_data.h"
+#include "mech/part_compatibility.h"
+#include "mech/stats_rules.h"
+
+namespace mech {
+namespace {
+
+// Refusals name the slot and the field; values that are not members print as numbers.
+template <typename E>
+std::string Describe(E value) {
+    std::string_view name = ToString(value);
+    return name.empty() ? std::to_string(static_cast<int64_t>(value)) : std::string(name);
+}
+
+bool IsMember(PartTypeFilter v) { return !ToString(v).empty(); }
+bool IsMember(Rarity v) { return !ToString(v).empty(); }
+
+// Checks the record of one slot and finds its entry; empty reason on success.
+template <typename Entry, typename Find>
+std::string ResolvePart(std::string_view slot, const CustomInfoRef& record, PartTypeFilter expectedType,
+                        Find find, std::shared_ptr<const Entry>& entry) {
+    std::string prefix = std::string(slot) + ": ";
+    if (!record || !record->Part) return prefix + "missing";
+    const PartGenericInfo& part = *record->Part;
+    if (!IsMember(part.PartTypeFilter)) return prefix + "part type " + Describe(part.PartTypeFilter) + " is not a part type";
+    if (!IsRace(part.PartRaceFilter)) return prefix + "race " + Describe(part.PartRaceFilter) + " is not a race";
+    if (!IsMember(part.Rarity)) return prefix + "rarity " + Describe(part.Rarity) + " is not a rarity";
+    if (part.PartTypeFilter != expectedType)
+        return prefix + "part type " + Describe(part.PartTypeFilter) + " does not fit the slot";
+    if (record->CustomLvl < MinPartLevel || record->CustomLvl > MaxPartLevel)
+        return prefix + "level " + std::to_string(record->CustomLvl) + " is outside " +
+               std::to_string(MinPartLevel) + ".." + std::to_string(MaxPartLevel);
+    entry = find(part.PartRaceFilter, part.Id);
+    if (!entry)
+        return prefix + "no catalogue entry " + Describe(part.PartRaceFilter) + " " + std::to_string(part.Id);
+    if (!entry->Available)
+        return prefix + "catalogue entry " + Describe(part.PartRaceFilter) + " " + std::to_string(part.Id) +
+               " is not available";
+    return {};
+}
+
+template <typename Group, typename Member>
+auto AtRacePosition(const std::vector<Group>& groups, Member member) {
+    return [&groups, member](PartRaceFilter race, uint16_t id) {
+        const Group* group = RaceGroupAt(groups, race);
+        return group ? FindEntryById(group->*member, id) : nullptr;
+    };
+}
+
+template <typename Db>
+auto ByRaceGroup(const Db& db) {
+    return [&db](PartRaceFilter race, uint16_t id) { return db.Find(race, id); };
+}
+
+// Sender's text for the log: short and on one line.
+std::string Quoted(const std::string& text) {
+    constexpr size_t maxShown = 32;
+    std::string shown;
+    for (char c : text.substr(0, maxShown)) shown += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    return "\"" + shown + (text.size() > maxShown ? "...\"" : "\"");
+}
+
+std::string CheckPilot(const VorpelInfoRef& pilot, std::shared_ptr<const Vorpel>& entry) {
+    if (!pilot) return "pilot: missing";
+    if (!pilot->Class) return "pilot: no class";
+    std::optional<PartRaceFilter> race = ParseEnum<PartRaceFilter>(*pilot->Class);
+    if (!race || !IsRace(*race)) return "pilot: class " + Quoted(*pilot->Class) + " is not a race";
+    if (!pilot->Stats) return "pilot: no stats";
+    const PartStats& stats = *pilot->Stats;
+    const std::pair<const char*, int16_t> values[] = {
+        {"Hp", stats.Hp}, {"Speed", stats.Speed}, {"Skill", stats.Skill}, {"Morale", stats.Morale}};
+    for (const auto& [name, value] : values)
+        if (value < MinPilotStat || value > MaxPilotStat)
+            return std::string("pilot: ") + name + " " + std::to_string(value) + " is outside " +
+                   std::to_string(MinPilotStat) + ".." + std::to_string(MaxPilotStat);
+    entry = Vorpel::FromVorpelInfo(*pilot);
+    if (!entry) return "pilot: cannot be set up";
+    return {};
+}
+
+CustomInfoRef WithEntry(const CustomInfo& record, PartRef entry) {
+    auto copy = std::make_shared<CustomInfo>();
+    copy->DatabaseId = record.DatabaseId;
+    copy->CustomLvl = record.CustomLvl;
+    copy->Part = std::move(entry);
+    return copy;
+}
+
+LoadoutValidation Refuse(std::string reason) { return LoadoutValidation{std::nullopt, std::move(reason)}; }
+
+}  // namespace
+
+LoadoutValidation ValidateLoadout(const ClientLoadout& loadout, const MechCatalogue& catalogue) {
+    ResolvedLoadout resolved;
+    std::string reason;
+    if (!(reason = ResolvePart<Body>("body", loadout.Body, PartTypeFilter::BODY,
+                                     AtRacePosition(catalogue.MechBodyDb.BodysByRace, &Bodys::Body), resolved.Body))
+             .empty())
+        return Refuse(reason);
+    if (!(reason = CheckPilot(loadout.Pilot, resolved.Pilot)).empty()) return Refuse(reason);
+    if (!(reason = ResolvePart<LeftArm>("left arm", loadout.LeftArm, PartTypeFilter::LEFT_ARM,
+                                        ByRaceGroup(catalogue.LeftArmDb), resolved.LeftArm))
+             .empty())
+        return Refuse(reason);
+    if (!(reason = ResolvePart<RightArm>("right arm", loadout.RightArm, PartTypeFilter::RIGHT_ARM,
+                                         ByRaceGroup(catalogue.RightArmDb), resolved.RightArm))
+             .empty())
+        return Refuse(reason);
+    if (!(reason = ResolvePart<Shoulder>("shoulder", loadout.Shoulder, PartTypeFilter::SHOULDER,
+                                         AtRacePosition(catalogue.ShouldersDb.ShouldersByRace, &Shoulders::Shoulder),
+                                         resolved.Shoulder))
+             .empty())
+        return Refuse(reason);
+    if (!(reason = ResolvePart<Tail>("tail", loadout.Tail, PartTypeFilter::TAIL, ByRaceGroup(catalogue.TailDb),
+                                     resolved.Tail))
+             .empty())
+        return Refuse(reason);
+
+    MechGameData& data = resolved.Data;
+    data.Vorpel = resolved.Pilot;
+    data.BodyInfo = WithEntry(*loadout.Body, resolved.Body);
+    data.LeftArmInfo = WithEntry(*loadout.LeftArm, resolved.LeftArm);
+    data.RightArmInfo = WithEntry(*loadout.RightArm, resolved.RightArm);
+    data.ShoulderInfo = WithEntry(*loadout.Shoulder, resolved.Shoulder);
+    data.TailInfo = WithEntry(*loadout.Tail, resolved.Tail);
+
+    resolved.Hp = MechStaticData::CalculateStats(StatType::HEALTH_POINTS, data);
+    resolved.Speed = MechStaticData::CalculateStats(StatType::SPEED, data);
+    resolved.Skill = MechStaticData::CalculateStats(StatType::SKILL, data);
+    resolved.Morale = MechStaticData::CalculateStats(StatType::MORAL, data);
+
+    // Life and the skill charge are 16-bit: a loadout past them cannot be set up.
+    constexpr int32_t int16Max = std::numeric_limits<int16_t>::max();
+    if (static_cast<int32_t>(resolved.Hp) * StatsRules::HEALTH_FACTOR > int16Max)
+        return Refuse("life " + std::to_string(static_cast<int32_t>(resolved.Hp) * StatsRules::HEALTH_FACTOR) +
+                      " is beyond " + std::to_string(int16Max));
+    float product = MechStaticData::CalculateDamage(data.RightArmInfo.get(), data) *
+                    static_cast<float>(resolved.LeftArm->DamageToRecharge);
+    double recharge = std::trunc(static_cast<double>(product));
+    if (!(recharge <= int16Max && recharge >= std::numeric_limits<int16_t>::min()))
+        return Refuse("skill charge " + std::to_string(static_cast<int64_t>(recharge)) + " is beyond " +
+                      std::to_string(int16Max));
+    resolved.DamageToRechargeLeftArm = static_cast<int16_t>(recharge);
+    return LoadoutValidation{std::move(resolved), {}};
+}
+
+}  // namespace mech
