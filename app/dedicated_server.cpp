@@ -5,34 +5,39 @@
 #include <thread>
 
 #include "app/version.h"
-#include "frontend/startup_log.h"
+#include "engine/core/log.h"
+#include "frontend/app_configuration.h"
+#include "frontend/developper_settings.h"
+#include "lobby/auto_host_client.h"
 
 namespace app {
 
-DedicatedServer::DedicatedServer(std::filesystem::path dataFolder)
-    : _configuration(std::move(dataFolder)),
-      _developperSettings(true),
-      _autoHostClient(std::string(Version)) {}
+DedicatedServer::DedicatedServer(std::filesystem::path dataFolder, std::uint64_t seed)
+    : _world(_clock, seed) {
+    // Added in start order: the world starts components in the order they were added.
+    engine::GameObject& shell = _world.CreateGameObject("Application");
+    _configuration = &shell.AddComponent<frontend::AppConfiguration>(std::move(dataFolder));
+    _developperSettings = &shell.AddComponent<frontend::DevelopperSettings>(true);
+    _autoHostClient = &shell.AddComponent<lobby::AutoHostClient>(std::string(Version));
+}
 
 bool DedicatedServer::Start() {
-    // Configuration first, then the settings that read it, then every reader.
-    // Each reports its own missing or malformed key, so an operator sees all
-    // of them at once; the server runs only when none failed.
-    _configuration.Start();
-    bool ready = _developperSettings.Start();
-    ready = _autoHostClient.Start() && ready;
+    _world.Frame();
+
+    // Each component reports its own missing or malformed key, so an operator
+    // sees all of them at once; the server runs only when none failed.
+    bool ready = !_developperSettings->StartFailed() && !_autoHostClient->StartFailed();
 
     // Needed by the web service client, which makes the server's requests.
-    const std::optional<std::string> apiKey =
-        _configuration.GetProperty(frontend::AppConfiguration::ApiKeyProperty);
+    const std::string_view apiKeyName = frontend::AppConfiguration::ApiKeyProperty;
+    const std::optional<std::string> apiKey = _configuration->GetProperty(apiKeyName);
     if (!apiKey || apiKey->empty()) {
-        frontend::LogError("Property \"" + std::string(frontend::AppConfiguration::ApiKeyProperty) +
-                           "\" is " + (apiKey ? "empty in " : "missing from ") +
-                           _configuration.FilePath().string());
+        engine::Log::Error("Property \"" + std::string(apiKeyName) + "\" is " +
+                           (apiKey ? "empty in " : "missing from ") + _configuration->FilePath().string());
         ready = false;
     }
     if (!ready) {
-        frontend::LogError("Server not started: fix " + _configuration.FilePath().string());
+        engine::Log::Error("Server not started: fix " + _configuration->FilePath().string());
     }
     return ready;
 }
@@ -51,6 +56,7 @@ void DedicatedServer::Run(const std::atomic<bool>& stopRequested) {
             nextFrame = now;
         }
         std::this_thread::sleep_until(nextFrame);
+        _world.Frame();
     }
 }
 

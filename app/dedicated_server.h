@@ -2,31 +2,40 @@
 
 #include <atomic>
 #include <filesystem>
-#include <optional>
 
-#include "frontend/app_configuration.h"
-#include "frontend/developper_settings.h"
-#include "lobby/auto_host_client.h"
+#include "engine/core/clock.h"
+#include "engine/scene/world.h"
+
+namespace frontend {
+class AppConfiguration;
+class DevelopperSettings;
+}  // namespace frontend
+namespace lobby {
+class AutoHostClient;
+}
 
 namespace app {
 
-// The headless role: reads the configuration, checks what a server needs,
-// then runs the frame loop until asked to stop.
+// The headless role: one world on the real clock holding the application's
+// start-up components, stepped at a fixed rate until asked to stop.
 class DedicatedServer {
 public:
     static constexpr double FrameRate = 50.0;
 
-    explicit DedicatedServer(std::filesystem::path dataFolder);
+    DedicatedServer(std::filesystem::path dataFolder, std::uint64_t seed);
 
-    // Starts the components in their order; false when the server cannot run.
+    // Runs the first frame, in which the components start in their order;
+    // false when the server cannot run.
     bool Start();
-    // Runs frames on the real clock until stopRequested turns true.
+    // Runs frames, sleeping until each is due, until stopRequested turns true.
     void Run(const std::atomic<bool>& stopRequested);
 
 private:
-    frontend::AppConfiguration _configuration;
-    frontend::DevelopperSettings _developperSettings;
-    lobby::AutoHostClient _autoHostClient;
+    engine::RealClock _clock;
+    engine::World _world;
+    frontend::AppConfiguration* _configuration;
+    frontend::DevelopperSettings* _developperSettings;
+    lobby::AutoHostClient* _autoHostClient;
 };
 
 }  // namespace app

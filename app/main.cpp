@@ -3,12 +3,13 @@
 
 #include <CLI/CLI.hpp>
 #include <atomic>
+#include <random>
 #include <string>
 
 #include "app/app_data_folder.h"
 #include "app/dedicated_server.h"
 #include "app/version.h"
-#include "frontend/startup_log.h"
+#include "engine/core/log.h"
 #include "lobby/auto_host_client.h"
 
 namespace {
@@ -51,12 +52,14 @@ int main(int argc, char** argv) {
 
     // Before anything else, so a stop request during start-up is not lost.
     InstallStopHandlers();
-    app::DedicatedServer server(dataDir.empty() ? app::DefaultAppDataFolder()
-                                                : std::filesystem::path(dataDir));
+    std::random_device entropy;
+    const std::uint64_t seed = (static_cast<std::uint64_t>(entropy()) << 32) | entropy();
+    app::DedicatedServer server(
+        dataDir.empty() ? app::DefaultAppDataFolder() : std::filesystem::path(dataDir), seed);
     if (!server.Start()) {
         return 1;
     }
     server.Run(stopRequested);
-    frontend::LogInfo("=== Server stopped ===");
+    engine::Log::Info("=== Server stopped ===");
     return 0;
 }

@@ -1,12 +1,14 @@
 #include "frontend/app_configuration.h"
 
+#include "engine/core/log.h"
+#include "engine/scene/world.h"
+
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "frontend/property_text.h"
 #include "frontend/property_value.h"
-#include "frontend/startup_log.h"
 
 namespace frontend {
 namespace {
@@ -79,39 +81,39 @@ AppConfiguration* AppConfiguration::Instance() {
     return instance;
 }
 
-bool AppConfiguration::Start() {
-    if (instance != nullptr) {
-        return false;
+void AppConfiguration::Start() {
+    if (instance != nullptr && instance != this) {
+        World().Destroy(&GetGameObject());
+        return;
     }
     instance = this;
     ReadPropertyFile();
-    return true;
 }
 
 void AppConfiguration::ReadPropertyFile() {
     const std::optional<std::string> text = ReadWholeFile(_filePath);
     if (!text) {
-        LogError(FailLine);
-        LogError("Cannot read " + _filePath.string());
+        engine::Log::Error(FailLine);
+        engine::Log::Error("Cannot read " + _filePath.string());
         return;
     }
     const PropertyTextResult parsed = ParsePropertyText(*text);
     for (const auto& [key, value] : parsed.Entries) {
         if (!_properties.emplace(key, value).second) {
             // A key already read before (ReadPropertyFile called twice) counts as repeated.
-            LogError(FailLine);
-            LogError(std::string(FileName) + " repeats the key \"" + key + "\"");
+            engine::Log::Error(FailLine);
+            engine::Log::Error(std::string(FileName) + " repeats the key \"" + key + "\"");
             return;
         }
         if (IsSecretProperty(key)) {
-            LogInfo("---Prop: " + key);
+            engine::Log::Info("---Prop: " + key);
         } else {
-            LogInfo("---Prop: " + key + " Value:" + value);
+            engine::Log::Info("---Prop: " + key + " Value:" + value);
         }
     }
     if (parsed.Error) {
-        LogError(FailLine);
-        LogError(DescribeFault(*parsed.Error));
+        engine::Log::Error(FailLine);
+        engine::Log::Error(DescribeFault(*parsed.Error));
     }
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/scene/component.h"
+
 namespace frontend {
 
 // A typed property: its value, or why there is none. The message names the
@@ -32,8 +34,9 @@ private:
 };
 
 // The properties file "application.config" of the application's data folder.
-// One instance serves the process: the first to start becomes Instance().
-class AppConfiguration {
+// One instance serves the process: the first to start becomes Instance(); a
+// later one destroys its object. Starts before every component that reads it.
+class AppConfiguration : public engine::Component {
 public:
     static constexpr std::string_view FileName = "application.config";
     static constexpr std::string_view FailLine = "=== FAIL READING CONFIG FILY ===";
@@ -41,15 +44,12 @@ public:
     static constexpr std::string_view ApiKeyProperty = "serverApiKey";
 
     explicit AppConfiguration(std::filesystem::path dataFolder);
-    ~AppConfiguration();
-    AppConfiguration(const AppConfiguration&) = delete;
-    AppConfiguration& operator=(const AppConfiguration&) = delete;
+    ~AppConfiguration() override;
 
     static AppConfiguration* Instance();
 
-    // Becomes Instance() and reads the file. Returns false, changing nothing,
-    // when another instance is already live.
-    bool Start();
+    // Becomes Instance() and reads the file, unless another instance is live.
+    void Start() override;
     // Adds the file's properties to Properties(); a fault stops the reading
     // and keeps what came before it.
     void ReadPropertyFile();

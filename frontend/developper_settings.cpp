@@ -1,7 +1,7 @@
 #include "frontend/developper_settings.h"
 
+#include "engine/core/log.h"
 #include "frontend/app_configuration.h"
-#include "frontend/startup_log.h"
 
 namespace frontend {
 namespace {
@@ -22,9 +22,9 @@ DevelopperSettings* DevelopperSettings::Instance() {
     return instance;
 }
 
-bool DevelopperSettings::Start() {
-    if (instance != nullptr) {
-        return true;
+void DevelopperSettings::Start() {
+    if (instance != nullptr && instance != this) {
+        return;
     }
     instance = this;
 
@@ -43,11 +43,11 @@ bool DevelopperSettings::Start() {
             : PropertyResult<bool>::Fail("Property \"" + std::string(InternalTestingProperty) +
                                          "\" is missing: no configuration was read");
     if (!internalTesting) {
-        LogError(internalTesting.Error() + "; internal testing stays off");
-        return false;
+        engine::Log::Error(internalTesting.Error() + "; internal testing stays off");
+        _startFailed = true;
+        return;
     }
     IsInternalApk = internalTesting.Value();
-    return true;
 }
 
 }  // namespace frontend

@@ -3,28 +3,30 @@
 #include <string>
 #include <string_view>
 
+#include "engine/scene/component.h"
+
 namespace frontend {
 
 // The switches that separate internal test builds, local test set-ups and
-// the release. Defaults are the release values.
-class DevelopperSettings {
+// the release. Defaults are the release values. Starts after AppConfiguration
+// and before every component that reads the switches.
+class DevelopperSettings : public engine::Component {
 public:
     static constexpr std::string_view InternalTestingProperty = "isInternalTesting";
 
     // isHeadless: whether this process runs without a graphics device, i.e.
     // is a server (the role decided at start by AutoHostClient::IsHeadless).
     explicit DevelopperSettings(bool isHeadless);
-    ~DevelopperSettings();
-    DevelopperSettings(const DevelopperSettings&) = delete;
-    DevelopperSettings& operator=(const DevelopperSettings&) = delete;
+    ~DevelopperSettings() override;
 
     static DevelopperSettings* Instance();
 
-    // Becomes Instance() and sets the switches from AppConfiguration (which
-    // must have started before). Returns false when "isInternalTesting" is
-    // missing or malformed; the release values are in place even then. A
-    // later instance while one is live does nothing and returns true.
-    bool Start();
+    // Becomes Instance() and sets the switches from AppConfiguration. A
+    // later instance while one is live does nothing.
+    void Start() override;
+    // True when "isInternalTesting" was missing or malformed; the release
+    // values are in place even then.
+    bool StartFailed() const { return _startFailed; }
 
     // Internal test build: development web service and portal, client port 7771 instead of 7772.
     bool IsInternalApk = false;
@@ -42,6 +44,7 @@ public:
 
 private:
     bool _isHeadless;
+    bool _startFailed = false;
 };
 
 }  // namespace frontend

@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "engine/core/log.h"
 #include "frontend/app_configuration.h"
-#include "frontend/startup_log.h"
 
 namespace lobby {
 namespace {
@@ -31,29 +31,29 @@ void AutoHostClient::SetHeadlessRequested(bool requested) {
     headlessRequested.store(requested);
 }
 
-bool AutoHostClient::Start() {
+void AutoHostClient::Start() {
     if (!IsHeadless()) {
-        return true;
+        return;
     }
-    frontend::LogInfo("=== Server Build ===");
-    frontend::LogInfo("=== Server version: " + _applicationVersion + " ===");
-    return ReadPort();
+    engine::Log::Info("=== Server Build ===");
+    engine::Log::Info("=== Server version: " + _applicationVersion + " ===");
+    _startFailed = !ReadPort();
 }
 
 bool AutoHostClient::ReadPort() {
     const frontend::AppConfiguration* configuration = frontend::AppConfiguration::Instance();
     if (configuration == nullptr) {
-        frontend::LogError("Property \"" + std::string(PortProperty) +
+        engine::Log::Error("Property \"" + std::string(PortProperty) +
                            "\" is missing: no configuration was read");
         return false;
     }
     const std::optional<std::string> value = configuration->GetProperty(PortProperty);
     if (value) {
-        frontend::LogInfo("=== Port: " + *value + " ===");
+        engine::Log::Info("=== Port: " + *value + " ===");
     }
     const frontend::PropertyResult<std::uint16_t> port = configuration->GetUInt16(PortProperty);
     if (!port) {
-        frontend::LogError(port.Error());
+        engine::Log::Error(port.Error());
         return false;
     }
     _transportPort = port.Value();

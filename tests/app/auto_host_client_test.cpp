@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/log.h"
 #include "frontend/app_configuration.h"
-#include "frontend/startup_log.h"
 #include "tests/frontend/config_test_support.h"
 
 namespace lobby {
@@ -75,23 +75,27 @@ TEST(AutoHostClientRole, HeadlessWithoutADisplayOrWhenAsked) {
 
 class AutoHostClientStart : public ::testing::Test {
 protected:
+    // Starts configuration and client in their order; returns whether the client may go on.
     bool StartWith(const std::string& content) {
         folder.Write("application.config", content);
-        configuration.emplace(folder.Path());
-        configuration->Start();
-        return client.Start();
+        world.emplace();
+        engine::GameObject& shell = world->World.CreateGameObject("Application");
+        shell.AddComponent<frontend::AppConfiguration>(folder.Path());
+        client = &shell.AddComponent<AutoHostClient>("1.2.3");
+        world->StartComponents();
+        return !client->StartFailed();
     }
 
     DisplayEnvironment environment{nullptr, nullptr};
     frontend::testing::TempFolder folder;
-    frontend::StartupLogCapture capture;
-    std::optional<frontend::AppConfiguration> configuration;
-    AutoHostClient client{"1.2.3"};
+    engine::LogCapture capture;
+    std::optional<frontend::testing::TestWorld> world;
+    AutoHostClient* client = nullptr;
 };
 
 TEST_F(AutoHostClientStart, LogsTheServerLinesAndReadsThePort) {
     ASSERT_TRUE(StartWith("serverPort=7772\n"));
-    EXPECT_EQ(client.TransportPort(), 7772);
+    EXPECT_EQ(client->TransportPort(), 7772);
     EXPECT_THAT(capture.Lines(), ElementsAre("---Prop: serverPort Value:7772", "=== Server Build ===",
                                              "=== Server version: 1.2.3 ===", "=== Port: 7772 ==="));
 }
@@ -99,7 +103,6 @@ TEST_F(AutoHostClientStart, LogsTheServerLinesAndReadsThePort) {
 TEST_F(AutoHostClientStart, MissingOrMalformedPortStopsTheStart) {
     for (const char* content :
          {"isInternalTesting=False\n", "serverPort=77720\n", "serverPort=-1\n", "serverPort=\n"}) {
-        configuration.reset();
         EXPECT_FALSE(StartWith(content)) << content;
         EXPECT_THAT(capture.Lines(), Contains(HasSubstr("\"serverPort\""))) << content;
     }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/startup_log.h"
+#include "engine/core/log.h"
 #include "tests/frontend/config_test_support.h"
 
 namespace frontend {
@@ -24,23 +24,18 @@ protected:
     // Starts a configuration over the given file content and returns it.
     AppConfiguration& StartWith(const std::string& content) {
         folder.Write("application.config", content);
-        configuration.emplace(folder.Path());
-        configuration->Start();
-        return *configuration;
+        return StartHere();
     }
-
-    bool AnyLineContains(std::string_view text) const {
-        for (const std::string& line : capture.Lines()) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
+    AppConfiguration& StartHere() {
+        AppConfiguration& configuration =
+            world.World.CreateGameObject("Configuration").AddComponent<AppConfiguration>(folder.Path());
+        world.StartComponents();
+        return configuration;
     }
 
     testing::TempFolder folder;
-    StartupLogCapture capture;
-    std::optional<AppConfiguration> configuration;
+    engine::LogCapture capture;
+    testing::TestWorld world;
 };
 
 TEST_F(AppConfigurationTest, LogsEveryPropertyInFileOrder) {
@@ -68,8 +63,8 @@ TEST_F(AppConfigurationTest, RepeatedKeyStopsReadingAndKeepsTheFirstValue) {
 }
 
 TEST_F(AppConfigurationTest, MissingFileGivesTheFailLineAndNoProperties) {
-    AppConfiguration config(folder.Path());
-    EXPECT_TRUE(config.Start());
+    AppConfiguration& config = StartHere();
+    EXPECT_EQ(AppConfiguration::Instance(), &config);
     EXPECT_TRUE(config.Properties().empty());
     EXPECT_EQ(config.GetProperty("serverPort"), std::nullopt);
     EXPECT_THAT(capture.Lines(), Contains("=== FAIL READING CONFIG FILY ==="));
@@ -77,32 +72,31 @@ TEST_F(AppConfigurationTest, MissingFileGivesTheFailLineAndNoProperties) {
 
 TEST_F(AppConfigurationTest, FolderInPlaceOfTheFileIsUnreadable) {
     std::filesystem::create_directory(folder.Path() / "application.config");
-    AppConfiguration config(folder.Path());
-    config.Start();
+    AppConfiguration& config = StartHere();
     EXPECT_TRUE(config.Properties().empty());
     EXPECT_THAT(capture.Lines(), Contains("=== FAIL READING CONFIG FILY ==="));
 }
 
 TEST_F(AppConfigurationTest, ApiKeyValueReachesNoLogLine) {
-    // Every road that logs: the property line, near-miss spellings of the
-    // key, a repeat of it, and a faulty line that holds the value.
+    // Every road that logs: the property line, a near-miss spelling of the
+    // key, a repeat of it, and a value cut at a second "=".
     const std::string content = std::string("serverApiKey=") + apiKeyValue + "=tail\n" +
                                 "serverPort=7772\n ServerApiKey =" + apiKeyValue + "\n" +
-                                "serverApiKey=" + apiKeyValue + "\n" + apiKeyValue + "\n";
+                                "serverApiKey=" + apiKeyValue + "\n";
     AppConfiguration& config = StartWith(content);
     EXPECT_EQ(config.GetProperty("serverApiKey"), apiKeyValue);
     EXPECT_THAT(capture.Lines(), Contains("---Prop: serverApiKey"));
-    EXPECT_THAT(capture.Lines(), Contains("=== FAIL READING CONFIG FILY ==="));
     EXPECT_THAT(capture.Lines(), Contains("---Prop: serverPort Value:7772"));
+    EXPECT_THAT(capture.Lines(), Contains("=== FAIL READING CONFIG FILY ==="));
     for (const std::string& line : capture.Lines()) {
         EXPECT_THAT(line, Not(HasSubstr(apiKeyValue)));
     }
 }
 
-TEST_F(AppConfigurationTest, ApiKeyValueAbsentFromLinesOfAFaultyLine) {
-    StartWith(std::string(apiKeyValue) + "\n");
+TEST_F(AppConfigurationTest, FaultyLineTextIsNotLogged) {
+    StartWith(std::string("serverPort=7772\n") + apiKeyValue + "\n");
     EXPECT_THAT(capture.Lines(), Contains("=== FAIL READING CONFIG FILY ==="));
-    EXPECT_FALSE(AnyLineContains(apiKeyValue));
+    EXPECT_FALSE(capture.Contains(apiKeyValue));
 }
 
 TEST(SecretProperty, MatchesTheApiKeyNameLoosely) {
@@ -128,27 +122,31 @@ TEST_F(AppConfigurationTest, TypedGettersReportAbsentAndMalformedValuesByKey) {
     EXPECT_THAT(absent.Error(), HasSubstr("\"maxMmrDifToMatch\" is missing"));
 }
 
-TEST_F(AppConfigurationTest, SecondInstanceIsIgnored) {
+TEST_F(AppConfigurationTest, SecondInstanceDestroysItsObject) {
     AppConfiguration& first = StartWith("a=1\n");
     folder.Write("application.config", "a=2\n");
-    AppConfiguration second(folder.Path());
-    EXPECT_FALSE(second.Start());
-    EXPECT_TRUE(second.Properties().empty());
+    engine::GameObject& secondObject = world.World.CreateGameObject("Second");
+    AppConfiguration& second = secondObject.AddComponent<AppConfiguration>(folder.Path());
+    world.StartComponents();
     EXPECT_EQ(AppConfiguration::Instance(), &first);
+    EXPECT_EQ(first.GetProperty("a"), "1");
+    EXPECT_TRUE(second.Properties().empty());
+    EXPECT_TRUE(secondObject.IsDestroyed());
 }
 
 TEST_F(AppConfigurationTest, InstanceIsReleasedWithItsObject) {
-    StartWith("a=1\n");
-    configuration.reset();
+    AppConfiguration& config = StartWith("a=1\n");
+    world.World.Destroy(&config.GetGameObject());
+    world.StartComponents();
     EXPECT_EQ(AppConfiguration::Instance(), nullptr);
 }
 
 // The shipped sample must read completely and give every typed value the game asks for.
 TEST(SampleConfiguration, HoldsEveryKeyWithAValidValue) {
-    StartupLogCapture capture;
+    engine::LogCapture capture;
     AppConfiguration config(std::filesystem::path(CLANQOR_ASSETS_DIR) / "config");
-    config.Start();
-    EXPECT_THAT(capture.Lines(), Not(Contains("=== FAIL READING CONFIG FILY ===")));
+    config.ReadPropertyFile();
+    EXPECT_FALSE(capture.Contains("=== FAIL READING CONFIG FILY ==="));
 
     EXPECT_TRUE(config.GetUInt16("serverPort"));
     EXPECT_TRUE(config.GetTruthValue("isInternalTesting"));

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/clock.h"
+#include "engine/scene/world.h"
+
 namespace frontend::testing {
 
 // A fresh folder under the system's temporary folder, removed with its content.
@@ -34,6 +37,15 @@ public:
 
 private:
     std::filesystem::path _path;
+};
+
+// A world on a manual clock, for components that only need their start.
+struct TestWorld {
+    engine::ManualClock Clock;
+    engine::World World{Clock, 1};
+
+    // Starts every component added so far, in the order they were added.
+    void StartComponents() { World.Frame(); }
 };
 
 }  // namespace frontend::testing

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/log.h"
 #include "frontend/app_configuration.h"
-#include "frontend/startup_log.h"
 #include "tests/frontend/config_test_support.h"
 
 namespace frontend {
@@ -20,7 +20,7 @@ struct SettingsCase {
     const char* Name;
     std::optional<std::string> InternalTestingLine;  // the whole line, or no line at all
     bool Headless;
-    bool StartSucceeds;
+    bool ExpectedStartFailed;
     bool ExpectedInternalApk;
 };
 
@@ -37,45 +37,49 @@ TEST_P(DevelopperSettingsTable, ReleaseValuesHoldWhateverTheKeySays) {
     testing::TempFolder folder;
     folder.Write("application.config", "serverPort=7772\n" + c.InternalTestingLine.value_or("") +
                                            (c.InternalTestingLine ? "\n" : ""));
-    StartupLogCapture capture;
-    AppConfiguration configuration(folder.Path());
-    configuration.Start();
-
-    DevelopperSettings settings(c.Headless);
-    // Scene values of a developer set-up, all of which the start must override.
+    engine::LogCapture capture;
+    testing::TestWorld world;
+    engine::GameObject& shell = world.World.CreateGameObject("Application");
+    shell.AddComponent<AppConfiguration>(folder.Path());
+    DevelopperSettings& settings = shell.AddComponent<DevelopperSettings>(c.Headless);
+    // Values of a developer set-up, all of which the start must override.
     settings.IsInternalApk = true;
     settings.IsLocalClient = true;
     settings.IsLocalServer = !c.Headless;
     settings.HideFinalAreaDamage = true;
     settings.OnlyOneUserPerAccount = false;
 
-    EXPECT_EQ(settings.Start(), c.StartSucceeds);
+    world.StartComponents();
+    EXPECT_EQ(settings.StartFailed(), c.ExpectedStartFailed);
     EXPECT_EQ(DevelopperSettings::Instance(), &settings);
     EXPECT_EQ(settings.IsInternalApk, c.ExpectedInternalApk);
     EXPECT_FALSE(settings.IsLocalClient);
     EXPECT_EQ(settings.IsLocalServer, c.Headless);
     EXPECT_FALSE(settings.HideFinalAreaDamage);
     EXPECT_TRUE(settings.OnlyOneUserPerAccount);
-    if (!c.StartSucceeds) {
+    if (c.ExpectedStartFailed) {
         EXPECT_THAT(capture.Lines(), Contains(HasSubstr("\"isInternalTesting\"")));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DevelopperSettingsTable,
-    ::testing::Values(SettingsCase{"Missing", std::nullopt, true, false, false},
-                      SettingsCase{"MissingOnClient", std::nullopt, false, false, false},
-                      SettingsCase{"Malformed", "isInternalTesting=yes", true, false, false},
-                      SettingsCase{"EmptyValue", "isInternalTesting=", true, false, false},
-                      SettingsCase{"UpperCaseTrue", "isInternalTesting=TRUE", true, true, true},
-                      SettingsCase{"LowerCaseFalse", "isInternalTesting=false", false, true, false}),
+    ::testing::Values(SettingsCase{"Missing", std::nullopt, true, true, false},
+                      SettingsCase{"MissingOnClient", std::nullopt, false, true, false},
+                      SettingsCase{"Malformed", "isInternalTesting=yes", true, true, false},
+                      SettingsCase{"EmptyValue", "isInternalTesting=", true, true, false},
+                      SettingsCase{"UpperCaseTrue", "isInternalTesting=TRUE", true, false, true},
+                      SettingsCase{"LowerCaseFalse", "isInternalTesting=false", false, false, false}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.Name); });
 
 TEST(DevelopperSettings, WithoutConfigurationStaysInRelease) {
-    StartupLogCapture capture;
-    DevelopperSettings settings(true);
+    engine::LogCapture capture;
+    testing::TestWorld world;
+    DevelopperSettings& settings =
+        world.World.CreateGameObject("Settings").AddComponent<DevelopperSettings>(true);
     settings.IsInternalApk = true;
-    EXPECT_FALSE(settings.Start());
+    world.StartComponents();
+    EXPECT_TRUE(settings.StartFailed());
     EXPECT_FALSE(settings.IsInternalApk);
     EXPECT_TRUE(settings.IsLocalServer);
 }
@@ -83,17 +87,18 @@ TEST(DevelopperSettings, WithoutConfigurationStaysInRelease) {
 TEST(DevelopperSettings, SecondInstanceChangesNothing) {
     testing::TempFolder folder;
     folder.Write("application.config", "isInternalTesting=True\n");
-    StartupLogCapture capture;
-    AppConfiguration configuration(folder.Path());
-    configuration.Start();
-
-    DevelopperSettings first(true);
-    ASSERT_TRUE(first.Start());
+    engine::LogCapture capture;
+    testing::TestWorld world;
+    engine::GameObject& shell = world.World.CreateGameObject("Application");
+    shell.AddComponent<AppConfiguration>(folder.Path());
+    DevelopperSettings& first = shell.AddComponent<DevelopperSettings>(true);
+    world.StartComponents();
     first.HideFinalAreaDamage = true;  // changed at run time; a second start must not reset it
 
-    DevelopperSettings second(false);
+    DevelopperSettings& second =
+        world.World.CreateGameObject("Later").AddComponent<DevelopperSettings>(false);
     second.IsLocalClient = true;
-    second.Start();
+    world.StartComponents();
     EXPECT_EQ(DevelopperSettings::Instance(), &first);
     EXPECT_TRUE(first.IsInternalApk);
     EXPECT_TRUE(first.IsLocalServer);
