@@ -78,6 +78,7 @@ protected:
     // Starts configuration and client in their order; returns whether the client may go on.
     bool StartWith(const std::string& content) {
         folder.Write("application.config", content);
+        capture.Clear();
         world.emplace();
         engine::GameObject& shell = world->World.CreateGameObject("Application");
         shell.AddComponent<frontend::AppConfiguration>(folder.Path());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/scene/ref.h"
 #include "tests/frontend/config_test_support.h"
 
 namespace frontend {
@@ -126,12 +127,14 @@ TEST_F(AppConfigurationTest, SecondInstanceDestroysItsObject) {
     AppConfiguration& first = StartWith("a=1\n");
     folder.Write("application.config", "a=2\n");
     engine::GameObject& secondObject = world.World.CreateGameObject("Second");
-    AppConfiguration& second = secondObject.AddComponent<AppConfiguration>(folder.Path());
+    const engine::Ref<AppConfiguration> second = secondObject.AddComponent<AppConfiguration>(folder.Path());
+    const engine::Ref<engine::GameObject> secondObjectRef = secondObject;
     world.StartComponents();
     EXPECT_EQ(AppConfiguration::Instance(), &first);
     EXPECT_EQ(first.GetProperty("a"), "1");
-    EXPECT_TRUE(second.Properties().empty());
-    EXPECT_TRUE(secondObject.IsDestroyed());
+    EXPECT_FALSE(second.Valid());
+    EXPECT_FALSE(secondObjectRef.Valid());
+    EXPECT_EQ(capture.Lines().size(), 1u);  // only the first file was read
 }
 
 TEST_F(AppConfigurationTest, InstanceIsReleasedWithItsObject) {
