@@ -1,0 +1,31 @@
+#pragma once
+// The framework's own messages. Each starts with one type byte.
+//
+//   Spawn      netId u32, template string, flags byte (1 owned, 2 local player),
+//              position vector, rotation quaternion, scale vector,
+//              behaviour count byte, then per behaviour: u32 length, full block
+//   Destroy    netId u32
+//   Sync       netId u32, count byte, then per behaviour: index byte, u32 length, change block
+//   Command    netId u32, behaviour index byte, call id u32, arguments    (client to server)
+//   ClientRpc  same layout                                                 (server to observers)
+//   TargetRpc  same layout                                                 (server to the owner)
+
+#include <cstdint>
+
+namespace net {
+
+enum class MessageType : uint8_t {
+    Spawn = 1,
+    Destroy = 2,
+    Sync = 3,
+    Command = 4,
+    ClientRpc = 5,
+    TargetRpc = 6,
+};
+
+enum SpawnFlags : uint8_t {
+    kSpawnOwned = 1,
+    kSpawnLocalPlayer = 2,
+};
+
+}  // namespace net

@@ -1,0 +1,250 @@
+#include "net/network_client.h"
+
+#include <string>
+
+#include "engine/core/guard.h"
+#include "engine/core/log.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/transform.h"
+#include "net/messages.h"
+#include "net/network_behaviour.h"
+#include "net/remote_call.h"
+
+namespace net {
+
+NetworkClient::NetworkClient(std::unique_ptr<ClientTransport> transport) : _transport(std::move(transport)) {}
+
+NetworkClient::~NetworkClient() {
+    for (auto& [netId, identity] : _spawned) identity->_client = nullptr;
+    _spawned.clear();
+    _transport->Disconnect();
+}
+
+bool NetworkClient::Connect(const std::string& host, uint16_t port) {
+    DestroyAll();
+    return _transport->Connect(host, port);
+}
+
+void NetworkClient::Disconnect() { _transport->Disconnect(); }
+
+void NetworkClient::RegisterSpawnHandler(const std::string& templateId, SpawnHandler handler) {
+    _spawnHandlers[templateId] = std::move(handler);
+}
+
+NetworkIdentity* NetworkClient::Find(uint32_t netId) const {
+    auto it = _spawned.find(netId);
+    return it == _spawned.end() || it->second->GetGameObject().IsDestroyed() ? nullptr : it->second;
+}
+
+NetworkBehaviour* NetworkClient::FindBehaviour(uint32_t netId, uint8_t componentIndex) const {
+    auto* identity = Find(netId);
+    if (!identity || componentIndex >= identity->Behaviours().size()) return nullptr;
+    return identity->Behaviours()[componentIndex];
+}
+
+NetworkIdentity* NetworkClient::LocalPlayer() const {
+    for (const auto& [netId, identity] : _spawned)
+        if (identity->IsLocalPlayer()) return identity;
+    return nullptr;
+}
+
+void NetworkClient::Send(Channel channel, std::span<const uint8_t> data) {
+    if (!_transport->Send(channel, data))
+        engine::Log::Warning("Message of " + std::to_string(data.size()) + " bytes to the server not sent");
+}
+
+void NetworkClient::NetworkSend() { _transport->Flush(); }
+
+void NetworkClient::NetworkReceive() {
+    _events.clear();
+    _transport->Poll(_events);
+    for (auto& event : _events) {
+        switch (event.Kind) {
+            case TransportEvent::Type::Connected:
+                if (OnConnected) engine::Guard("OnConnected", [&] { OnConnected(); });
+                break;
+            case TransportEvent::Type::Disconnected:
+                DestroyAll();
+                if (OnDisconnected) engine::Guard("OnDisconnected", [&] { OnDisconnected(); });
+                break;
+            case TransportEvent::Type::Data: HandleData(event.Data); break;
+        }
+    }
+}
+
+void NetworkClient::HandleData(std::span<const uint8_t> data) {
+    NetworkReader reader(data, this);
+    auto type = static_cast<MessageType>(reader.ReadByte());
+    bool ok = reader.Ok();
+    if (ok) {
+        switch (type) {
+            case MessageType::Spawn: ok = HandleSpawn(reader); break;
+            case MessageType::Destroy: ok = HandleDestroy(reader); break;
+            case MessageType::Sync: ok = HandleSync(reader); break;
+            case MessageType::Command:
+            case MessageType::ClientRpc:
+            case MessageType::TargetRpc: ok = HandleCall(type, reader); break;
+            default: ok = false;
+        }
+    }
+    if (!ok) {
+        ++_counters.Malformed;
+        engine::Log::Warning("Malformed message from the server dropped");
+    }
+}
+
+bool NetworkClient::HandleSpawn(NetworkReader& reader) {
+    uint32_t netId = reader.ReadUInt32();
+    std::string templateId = reader.ReadString().value_or("");
+    uint8_t flags = reader.ReadByte();
+    glm::vec3 position = reader.ReadVector3();
+    glm::quat rotation = reader.ReadQuaternion();
+    glm::vec3 scale = reader.ReadVector3();
+    uint8_t count = reader.ReadByte();
+    if (!reader.Ok() || netId == 0 || _spawned.count(netId)) return false;
+
+    engine::GameObject* object = nullptr;
+    auto handler = _spawnHandlers.find(templateId);
+    engine::Guard("spawn of " + templateId, [&] {
+        object = handler != _spawnHandlers.end() ? handler->second(World()) : World().Instantiate(templateId);
+    });
+    if (!object) {
+        engine::Log::Error("Spawned object " + std::to_string(netId) + " of unknown template " + templateId);
+        return true;  // the server's content, not a broken message
+    }
+    auto* identity = object->GetComponent<NetworkIdentity>();
+    bool fits = identity != nullptr;
+    if (fits) {
+        identity->CollectBehaviours();
+        fits = identity->Behaviours().size() == count;
+    }
+    // All blocks must read cleanly before any value changes.
+    bool clean = fits;
+    for (uint8_t i = 0; clean && i < count; ++i) {
+        uint32_t length = reader.ReadUInt32();
+        NetworkReader block(reader.ReadBytes(length), this);
+        clean = reader.Ok();
+        if (!clean) break;
+        identity->Behaviours()[i]->ReadSyncFull(block);
+        clean = block.Ok() && block.AtEnd();
+    }
+    clean = clean && reader.AtEnd();
+    if (!fits) {
+        // The server's content and ours differ: not a broken message, but nothing to build.
+        engine::Log::Error("Spawned object " + std::to_string(netId) + " does not match template " + templateId);
+        World().Destroy(object);
+        return true;
+    }
+    if (!clean) {
+        for (NetworkBehaviour* behaviour : identity->Behaviours()) behaviour->DiscardSync();
+        World().Destroy(object);
+        return false;
+    }
+
+    identity->_netId = netId;
+    identity->_templateId = templateId;
+    identity->_client = this;
+    identity->_isOwned = flags & kSpawnOwned;
+    identity->_isLocalPlayer = flags & kSpawnLocalPlayer;
+    auto& transform = object->GetTransform();
+    transform.SetLocalPosition(position);
+    transform.SetLocalRotation(rotation);
+    transform.SetLocalScale(scale);
+    _spawned[netId] = identity;
+    for (NetworkBehaviour* behaviour : identity->Behaviours()) behaviour->CommitSync(true);
+    for (NetworkBehaviour* behaviour : identity->Behaviours())
+        engine::Guard("OnStartClient of " + object->Name(), [&] { behaviour->OnStartClient(); });
+    if (identity->_isLocalPlayer)
+        for (NetworkBehaviour* behaviour : identity->Behaviours())
+            engine::Guard("OnStartLocalPlayer of " + object->Name(), [&] { behaviour->OnStartLocalPlayer(); });
+    return true;
+}
+
+bool NetworkClient::HandleDestroy(NetworkReader& reader) {
+    uint32_t netId = reader.ReadUInt32();
+    if (!reader.Ok() || !reader.AtEnd()) return false;
+    NetworkIdentity* identity = Find(netId);
+    if (!identity) {
+        ++_counters.UnknownObject;
+        return true;
+    }
+    Unspawn(*identity);
+    World().Destroy(&identity->GetGameObject());
+    return true;
+}
+
+bool NetworkClient::HandleSync(NetworkReader& reader) {
+    uint32_t netId = reader.ReadUInt32();
+    uint8_t count = reader.ReadByte();
+    if (!reader.Ok()) return false;
+    NetworkIdentity* identity = Find(netId);
+    if (!identity) {
+        ++_counters.UnknownObject;
+        return true;
+    }
+    const auto& behaviours = identity->Behaviours();
+    std::vector<NetworkBehaviour*> touched;
+    bool clean = true;
+    for (uint8_t i = 0; clean && i < count; ++i) {
+        uint8_t index = reader.ReadByte();
+        uint32_t length = reader.ReadUInt32();
+        NetworkReader block(reader.ReadBytes(length), this);
+        clean = reader.Ok() && index < behaviours.size();
+        if (!clean) break;
+        behaviours[index]->ReadSyncChanges(block);
+        touched.push_back(behaviours[index]);
+        clean = block.Ok() && block.AtEnd();
+    }
+    clean = clean && reader.AtEnd();
+    for (NetworkBehaviour* behaviour : touched) {
+        if (clean) behaviour->CommitSync(true);
+        else behaviour->DiscardSync();
+    }
+    return clean;
+}
+
+bool NetworkClient::HandleCall(MessageType type, NetworkReader& reader) {
+    uint32_t netId = reader.ReadUInt32();
+    uint8_t index = reader.ReadByte();
+    const CallInfo* call = CallRegistry::Find(reader.ReadUInt32());
+    if (!reader.Ok() || !call || MessageTypeOf(call->Kind) != type) return false;
+    if (call->Kind == CallKind::Command) {
+        // Commands run on the server only; one that arrives here is refused.
+        engine::Log::Error("Command " + call->Name + " called on client.");
+        return false;
+    }
+    NetworkIdentity* identity = Find(netId);
+    if (!identity) {
+        ++_counters.UnknownObject;
+        return true;
+    }
+    if (index >= identity->Behaviours().size() || !call->IsFor(*identity->Behaviours()[index])) return false;
+    bool wellFormed = true;
+    NetworkBehaviour& behaviour = *identity->Behaviours()[index];
+    engine::GuardLazy([&] { return (call->Kind == CallKind::ClientRpc ? "RPC " : "TargetRPC ") + call->Name; },
+                      [&] { wellFormed = call->Invoke(behaviour, reader); });
+    return wellFormed;
+}
+
+void NetworkClient::Unspawn(NetworkIdentity& identity) {
+    if (identity._client != this) return;
+    for (NetworkBehaviour* behaviour : identity.Behaviours())
+        engine::Guard("OnStopClient of object " + std::to_string(identity.NetId()),
+                      [&] { behaviour->OnStopClient(); });
+    _spawned.erase(identity.NetId());
+    identity._client = nullptr;
+}
+
+void NetworkClient::OnObjectDestroyed(engine::GameObject& object) {
+    if (auto* identity = object.GetComponent<NetworkIdentity>()) Unspawn(*identity);
+}
+
+void NetworkClient::DestroyAll() {
+    while (!_spawned.empty()) {
+        NetworkIdentity* identity = _spawned.begin()->second;
+        Unspawn(*identity);
+        World().Destroy(&identity->GetGameObject());
+    }
+}
+
+}  // namespace net

@@ -1,0 +1,25 @@
+#include "net/network_identity.h"
+
+#include "engine/scene/game_object.h"
+#include "net/network_behaviour.h"
+#include "net/network_client.h"
+#include "net/network_server.h"
+
+namespace net {
+
+void NetworkIdentity::SetMatchKey(std::optional<Guid> key) {
+    if (_matchKey == key) return;
+    _matchKey = key;
+    if (_server) _server->MarkInterestDirty();
+}
+
+std::string NetworkIdentity::TemplateId() const {
+    return _templateId.empty() ? GetGameObject().TemplateId() : _templateId;
+}
+
+void NetworkIdentity::CollectBehaviours() {
+    _behaviours = GetGameObject().GetComponentsInChildren<NetworkBehaviour>(true);
+    for (size_t i = 0; i < _behaviours.size(); ++i) _behaviours[i]->AttachToIdentity(this, static_cast<uint8_t>(i));
+}
+
+}  // namespace net

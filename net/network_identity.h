@@ -1,0 +1,69 @@
+#pragma once
+// Makes an object networked: its network identity number, the template the
+// clients build it from, its owner connection and its match key.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/scene/component.h"
+#include "net/guid.h"
+#include "net/transport.h"
+
+namespace net {
+
+class NetworkBehaviour;
+class NetworkClient;
+class NetworkServer;
+
+// Bots show this number as their player id, so no object ever gets it.
+inline constexpr uint32_t kReservedNetId = 9999999;
+
+class NetworkIdentity : public engine::Component {
+public:
+    // 0 until spawned.
+    uint32_t NetId() const { return _netId; }
+    // The template clients build the object from: the one it was built from,
+    // unless set (objects built in code must set it).
+    std::string TemplateId() const;
+    void SetTemplateId(std::string templateId) { _templateId = std::move(templateId); }
+
+    bool IsServer() const { return _server != nullptr; }
+    bool IsClient() const { return _client != nullptr; }
+    // Server side: the owning connection, 0 for objects the server owns.
+    ConnectionId ConnectionToClient() const { return _owner; }
+    // Client side: this client owns the object / it is this client's player object.
+    bool IsOwned() const { return _isOwned; }
+    bool IsLocalPlayer() const { return _isLocalPlayer; }
+
+    // An object with a key is seen only by connections whose player object
+    // carries the same key; without one, by every connection. A change takes
+    // effect at the end of the tick.
+    const std::optional<Guid>& MatchKey() const { return _matchKey; }
+    void SetMatchKey(std::optional<Guid> key);
+
+    NetworkServer* Server() const { return _server; }
+    NetworkClient* Client() const { return _client; }
+    const std::vector<NetworkBehaviour*>& Behaviours() const { return _behaviours; }
+    const std::unordered_set<ConnectionId>& Observers() const { return _observers; }
+
+private:
+    friend class NetworkServer;
+    friend class NetworkClient;
+    void CollectBehaviours();
+
+    uint32_t _netId = 0;
+    std::string _templateId;
+    ConnectionId _owner = 0;
+    bool _isOwned = false;
+    bool _isLocalPlayer = false;
+    std::optional<Guid> _matchKey;
+    NetworkServer* _server = nullptr;
+    NetworkClient* _client = nullptr;
+    std::vector<NetworkBehaviour*> _behaviours;
+    std::unordered_set<ConnectionId> _observers;
+};
+
+}  // namespace net

@@ -1,0 +1,406 @@
+#include "net/network_server.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/guard.h"
+#include "engine/core/log.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/transform.h"
+#include "net/messages.h"
+#include "net/network_behaviour.h"
+#include "net/network_writer_pool.h"
+#include "net/remote_call.h"
+
+namespace net {
+namespace {
+
+std::string Text(uint32_t v) { return std::to_string(v); }
+
+}  // namespace
+
+NetworkServer::NetworkServer(std::unique_ptr<ServerTransport> transport, ServerSettings settings)
+    : _transport(std::move(transport)), _settings(settings) {}
+
+NetworkServer::~NetworkServer() {
+    // Objects may outlive the system during world teardown; they must not call back.
+    for (auto& [netId, identity] : _spawned) identity->_server = nullptr;
+    _spawned.clear();
+    _transport->Stop();
+}
+
+bool NetworkServer::Start(uint16_t port) {
+    if (!_transport->Start(port)) {
+        engine::Log::Error("Server could not start on port " + std::to_string(port));
+        return false;
+    }
+    _lastSync = World().Time();
+    return true;
+}
+
+void NetworkServer::Stop() {
+    std::vector<ConnectionId> ids = Connections();
+    for (ConnectionId id : ids) HandleDisconnect(id);
+    _transport->Stop();
+}
+
+// ---------------------------------------------------------------- spawning
+
+uint32_t NetworkServer::NextNetId() {
+    do {
+        ++_lastNetId;
+    } while (_lastNetId == 0 || _lastNetId == kReservedNetId || _spawned.count(_lastNetId));
+    return _lastNetId;
+}
+
+bool NetworkServer::Spawn(engine::GameObject& object, ConnectionId owner) {
+    auto* identity = object.GetComponent<NetworkIdentity>();
+    if (!identity) {
+        engine::Log::Error("Cannot spawn " + object.Name() + ": it has no NetworkIdentity");
+        return false;
+    }
+    if (identity->_server || identity->_client) {
+        engine::Log::Error("Cannot spawn " + object.Name() + ": it is already networked");
+        return false;
+    }
+    if (identity->TemplateId().empty()) {
+        engine::Log::Error("Cannot spawn " + object.Name() + ": its NetworkIdentity has no template id");
+        return false;
+    }
+    if (owner != 0 && !_connections.count(owner)) {
+        engine::Log::Error("Cannot spawn " + object.Name() + " for connection " + Text(owner) + ": not connected");
+        return false;
+    }
+    identity->CollectBehaviours();
+    if (identity->Behaviours().size() > 255) {
+        engine::Log::Error("Cannot spawn " + object.Name() + ": more than 255 networked components");
+        return false;
+    }
+    identity->_netId = NextNetId();
+    identity->_server = this;
+    identity->_owner = owner;
+    _spawned[identity->_netId] = identity;
+    if (owner != 0) _connections[owner].Owned.push_back(identity->_netId);
+
+    for (NetworkBehaviour* behaviour : identity->Behaviours())
+        engine::Guard("OnStartServer of " + object.Name(), [&] { behaviour->OnStartServer(); });
+    if (!identity->_server) return false;  // destroyed by its own start
+
+    // The spawn carries the full state, so nothing is pending for anyone yet.
+    for (const auto& [id, connection] : _connections)
+        if (Sees(id, *identity)) {
+            identity->_observers.insert(id);
+            SendSpawn(*identity, id);
+        }
+    for (NetworkBehaviour* behaviour : identity->Behaviours()) behaviour->ClearSyncChanges();
+    return true;
+}
+
+void NetworkServer::SendSpawn(NetworkIdentity& identity, ConnectionId to) {
+    PooledWriter writer;
+    writer->WriteByte(static_cast<uint8_t>(MessageType::Spawn));
+    writer->WriteUInt32(identity.NetId());
+    writer->WriteString(identity.TemplateId());
+    uint8_t flags = 0;
+    if (identity._owner == to) {
+        flags |= kSpawnOwned;
+        auto it = _connections.find(to);
+        if (it != _connections.end() && it->second.Player.Get() == &identity) flags |= kSpawnLocalPlayer;
+    }
+    writer->WriteByte(flags);
+    auto& transform = identity.GetTransform();
+    writer->WriteVector3(transform.LocalPosition());
+    writer->WriteQuaternion(transform.LocalRotation());
+    writer->WriteVector3(transform.LocalScale());
+    writer->WriteByte(static_cast<uint8_t>(identity.Behaviours().size()));
+    for (NetworkBehaviour* behaviour : identity.Behaviours()) {
+        size_t lengthAt = writer->Size();
+        writer->WriteUInt32(0);
+        behaviour->WriteSyncFull(*writer);
+        writer->PatchUInt32(lengthAt, static_cast<uint32_t>(writer->Size() - lengthAt - 4));
+    }
+    if (writer->Failed()) {
+        engine::Log::Error("Spawn of object " + Text(identity.NetId()) + " not sent: a value could not be written");
+        return;
+    }
+    SendTo(to, Channel::Reliable, writer->Data());
+}
+
+void NetworkServer::SendDestroy(uint32_t netId, ConnectionId to) {
+    PooledWriter writer;
+    writer->WriteByte(static_cast<uint8_t>(MessageType::Destroy));
+    writer->WriteUInt32(netId);
+    SendTo(to, Channel::Reliable, writer->Data());
+}
+
+void NetworkServer::Unspawn(NetworkIdentity& identity) {
+    if (identity._server != this) return;
+    uint32_t netId = identity.NetId();
+    for (ConnectionId observer : identity._observers) SendDestroy(netId, observer);
+    identity._observers.clear();
+    for (NetworkBehaviour* behaviour : identity.Behaviours())
+        engine::Guard("OnStopServer of object " + Text(netId), [&] { behaviour->OnStopServer(); });
+    _spawned.erase(netId);
+    auto owner = _connections.find(identity._owner);
+    if (owner != _connections.end()) std::erase(owner->second.Owned, netId);
+    identity._server = nullptr;
+}
+
+void NetworkServer::Destroy(engine::GameObject& object) {
+    if (auto* identity = object.GetComponent<NetworkIdentity>()) Unspawn(*identity);
+    World().Destroy(&object);
+}
+
+void NetworkServer::OnObjectDestroyed(engine::GameObject& object) {
+    if (auto* identity = object.GetComponent<NetworkIdentity>()) Unspawn(*identity);
+}
+
+NetworkIdentity* NetworkServer::Find(uint32_t netId) const {
+    auto it = _spawned.find(netId);
+    // Destroyed this frame: gone for the game, though its destroy pass is still to come.
+    return it == _spawned.end() || it->second->GetGameObject().IsDestroyed() ? nullptr : it->second;
+}
+
+NetworkBehaviour* NetworkServer::FindBehaviour(uint32_t netId, uint8_t componentIndex) const {
+    auto* identity = Find(netId);
+    if (!identity || componentIndex >= identity->Behaviours().size()) return nullptr;
+    return identity->Behaviours()[componentIndex];
+}
+
+std::vector<ConnectionId> NetworkServer::Connections() const {
+    std::vector<ConnectionId> ids;
+    for (const auto& [id, connection] : _connections) ids.push_back(id);
+    return ids;
+}
+
+NetworkIdentity* NetworkServer::PlayerOf(ConnectionId connection) const {
+    auto it = _connections.find(connection);
+    return it == _connections.end() ? nullptr : it->second.Player.Get();
+}
+
+void NetworkServer::Disconnect(ConnectionId connection) {
+    auto it = _connections.find(connection);
+    if (it == _connections.end() || it->second.Closing) return;
+    it->second.Closing = true;
+    _transport->Disconnect(connection);
+}
+
+// ---------------------------------------------------------------- interest
+
+bool NetworkServer::Sees(ConnectionId connection, const NetworkIdentity& identity) const {
+    if (identity._owner == connection) return true;
+    if (!identity.MatchKey()) return true;
+    auto it = _connections.find(connection);
+    if (it == _connections.end()) return false;
+    const NetworkIdentity* player = it->second.Player.Get();
+    return player && player->MatchKey() == identity.MatchKey();
+}
+
+void NetworkServer::RebuildObservers() {
+    _interestDirty = false;
+    for (auto& [netId, identity] : _spawned) {
+        for (auto it = identity->_observers.begin(); it != identity->_observers.end();) {
+            if (_connections.count(*it) && Sees(*it, *identity)) {
+                ++it;
+            } else {
+                SendDestroy(netId, *it);
+                it = identity->_observers.erase(it);
+            }
+        }
+        for (const auto& [id, connection] : _connections)
+            if (!identity->_observers.count(id) && Sees(id, *identity)) {
+                identity->_observers.insert(id);
+                SendSpawn(*identity, id);
+            }
+    }
+}
+
+// ---------------------------------------------------------------- sending
+
+void NetworkServer::SendTo(ConnectionId connection, Channel channel, std::span<const uint8_t> data) {
+    auto it = _connections.find(connection);
+    if (it == _connections.end() || it->second.Closing) return;
+    if (!_transport->Send(connection, channel, data))
+        engine::Log::Warning("Message of " + std::to_string(data.size()) + " bytes to connection " + Text(connection) +
+                             " not sent");
+}
+
+void NetworkServer::SendToObservers(const NetworkIdentity& identity, Channel channel, std::span<const uint8_t> data) {
+    for (ConnectionId observer : identity._observers) SendTo(observer, channel, data);
+}
+
+void NetworkServer::SendSyncChanges() {
+    for (auto& [netId, identity] : _spawned) {
+        const auto& behaviours = identity->Behaviours();
+        uint8_t changed = 0;
+        for (NetworkBehaviour* behaviour : behaviours) changed += behaviour->HasSyncChanges() ? 1 : 0;
+        if (changed == 0) continue;
+        if (!identity->_observers.empty()) {
+            PooledWriter writer;
+            writer->WriteByte(static_cast<uint8_t>(MessageType::Sync));
+            writer->WriteUInt32(netId);
+            writer->WriteByte(changed);
+            for (size_t i = 0; i < behaviours.size(); ++i) {
+                if (!behaviours[i]->HasSyncChanges()) continue;
+                writer->WriteByte(static_cast<uint8_t>(i));
+                size_t lengthAt = writer->Size();
+                writer->WriteUInt32(0);
+                behaviours[i]->WriteSyncChanges(*writer);
+                writer->PatchUInt32(lengthAt, static_cast<uint32_t>(writer->Size() - lengthAt - 4));
+            }
+            if (writer->Failed())
+                engine::Log::Error("Changes of object " + Text(netId) + " not sent: a value could not be written");
+            else
+                SendToObservers(*identity, Channel::Reliable, writer->Data());
+        }
+        for (NetworkBehaviour* behaviour : behaviours) behaviour->ClearSyncChanges();
+    }
+}
+
+void NetworkServer::NetworkSend() {
+    if (!Active()) return;
+    if (World().Time() - _lastSync >= _settings.SyncInterval) {
+        _lastSync = World().Time();
+        SendSyncChanges();
+    }
+    // Key changes of this tick: spawns and destroys to the connections concerned.
+    if (_interestDirty) RebuildObservers();
+    _transport->Flush();
+}
+
+// ---------------------------------------------------------------- receiving
+
+void NetworkServer::NetworkReceive() {
+    if (!Active()) return;
+    _events.clear();
+    _transport->Poll(_events);
+    for (auto& event : _events) {
+        switch (event.Kind) {
+            case TransportEvent::Type::Connected: HandleConnect(event.Connection); break;
+            case TransportEvent::Type::Disconnected: HandleDisconnect(event.Connection); break;
+            case TransportEvent::Type::Data: HandleData(event.Connection, event.Data); break;
+        }
+    }
+}
+
+void NetworkServer::HandleConnect(ConnectionId id) {
+    auto& connection = _connections[id];
+    connection.Tokens = _settings.CommandBurst;
+    connection.LastRefill = World().Time();
+    // What already exists and this connection may see goes out at the end of the tick.
+    _interestDirty = true;
+    if (PlayerFactory) {
+        engine::GameObject* player = nullptr;
+        engine::Guard("player object of connection " + Text(id), [&] { player = PlayerFactory(id); });
+        if (player) {
+            connection.Player = engine::Ref<NetworkIdentity>(player->GetComponent<NetworkIdentity>());
+            if (!connection.Player.Get() || !Spawn(*player, id)) {
+                engine::Log::Error("Player object of connection " + Text(id) + " could not be spawned");
+                connection.Player = {};
+            }
+        }
+    }
+    if (OnServerConnect) engine::Guard("OnServerConnect", [&] { OnServerConnect(id); });
+}
+
+void NetworkServer::HandleDisconnect(ConnectionId id) {
+    auto it = _connections.find(id);
+    if (it == _connections.end()) return;
+    NetworkIdentity* player = it->second.Player.Get();
+    // The player object stops first: its stop handler still finds the
+    // connection's other objects in place.
+    if (player) {
+        for (NetworkBehaviour* behaviour : player->Behaviours())
+            engine::Guard("OnStopServer of player " + Text(player->NetId()), [&] { behaviour->OnStopServer(); });
+    }
+    std::vector<uint32_t> owned = it->second.Owned;
+    for (uint32_t netId : owned) {
+        NetworkIdentity* identity = Find(netId);
+        if (!identity || identity == player) continue;
+        Destroy(identity->GetGameObject());
+    }
+    if (player && player->_server == this) {
+        // Its stop handler already ran.
+        uint32_t netId = player->NetId();
+        for (ConnectionId observer : player->_observers) SendDestroy(netId, observer);
+        player->_observers.clear();
+        _spawned.erase(netId);
+        player->_server = nullptr;
+        World().Destroy(&player->GetGameObject());
+    }
+    _connections.erase(id);
+    for (auto& [netId, identity] : _spawned) identity->_observers.erase(id);
+    _interestDirty = true;
+    if (OnServerDisconnect) engine::Guard("OnServerDisconnect", [&] { OnServerDisconnect(id); });
+}
+
+void NetworkServer::CountMalformed(ConnectionId id) {
+    ++_counters.Malformed;
+    auto it = _connections.find(id);
+    if (it == _connections.end()) return;
+    if (++it->second.Malformed == _settings.MaxMalformedMessages) {
+        engine::Log::Warning("Connection " + Text(id) + " disconnected: too many malformed messages");
+        Disconnect(id);
+    }
+}
+
+bool NetworkServer::TakeCommandToken(Connection& connection) {
+    double now = World().Time();
+    connection.Tokens = std::min(_settings.CommandBurst,
+                                 connection.Tokens + (now - connection.LastRefill) * _settings.CommandsPerSecond);
+    connection.LastRefill = now;
+    if (connection.Tokens < 1) return false;
+    connection.Tokens -= 1;
+    return true;
+}
+
+void NetworkServer::HandleData(ConnectionId id, std::span<const uint8_t> data) {
+    auto it = _connections.find(id);
+    if (it == _connections.end() || it->second.Closing) return;
+    NetworkReader reader(data, this);
+    auto type = static_cast<MessageType>(reader.ReadByte());
+    if (!reader.Ok()) return CountMalformed(id);
+    if (type == MessageType::Command) return HandleCommand(id, it->second, reader);
+    if (type == MessageType::ClientRpc || type == MessageType::TargetRpc) {
+        // Client calls run on clients only; one that arrives here is refused.
+        reader.ReadUInt32();
+        reader.ReadByte();
+        const CallInfo* call = CallRegistry::Find(reader.ReadUInt32());
+        if (reader.Ok() && call && call->Kind == CallKind::ClientRpc)
+            engine::Log::Error("RPC " + call->Name + " called on server.");
+        else if (reader.Ok() && call && call->Kind == CallKind::TargetRpc)
+            engine::Log::Error("TargetRPC " + call->Name + " called on server.");
+    }
+    CountMalformed(id);
+}
+
+void NetworkServer::HandleCommand(ConnectionId id, Connection& connection, NetworkReader& reader) {
+    uint32_t netId = reader.ReadUInt32();
+    uint8_t index = reader.ReadByte();
+    const CallInfo* call = CallRegistry::Find(reader.ReadUInt32());
+    if (!reader.Ok() || !call || call->Kind != CallKind::Command) return CountMalformed(id);
+    NetworkIdentity* identity = Find(netId);
+    if (!identity) {
+        // Gone since the client sent it: normal, not the sender's fault.
+        ++_counters.UnknownObject;
+        return;
+    }
+    if (index >= identity->Behaviours().size() || !call->IsFor(*identity->Behaviours()[index]))
+        return CountMalformed(id);
+    if (identity->ConnectionToClient() != id) {
+        ++_counters.Refused;
+        engine::Log::Warning("Command " + call->Name + " refused: connection " + Text(id) + " does not own object " +
+                             Text(netId));
+        return;
+    }
+    if (!TakeCommandToken(connection)) {
+        ++_counters.RateLimited;
+        return;
+    }
+    bool wellFormed = true;
+    NetworkBehaviour& behaviour = *identity->Behaviours()[index];
+    engine::GuardLazy([&] { return "Command " + call->Name; }, [&] { wellFormed = call->Invoke(behaviour, reader); });
+    if (!wellFormed) CountMalformed(id);
+}
+
+}  // namespace net

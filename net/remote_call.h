@@ -1,0 +1,112 @@
+#pragma once
+// Remote calls, declared once per class as a static member:
+//
+//   class Player : public net::NetworkBehaviour {
+//   public:
+//       void CmdSetName(std::string name) { kCmdSetName.Send(*this, name); }
+//   private:
+//       void UserCode_CmdSetName(std::string name);
+//       static const net::Command<Player, std::string> kCmdSetName;
+//   };
+//   // After the class (it must be complete), in the header:
+//   inline const net::Command<Player, std::string> Player::kCmdSetName{"CmdSetName", &Player::UserCode_CmdSetName};
+//
+// The declaration registers the call under its full signature (class, name,
+// argument types in order), from which its wire id is made. Arguments travel
+// in order, each through its codec. Commands run on the server and only for
+// the connection that owns the object; client calls run on every observer;
+// targeted calls on the owner alone.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <typeinfo>
+
+#include "net/codec.h"
+#include "net/messages.h"
+#include "net/network_behaviour.h"
+#include "net/network_writer_pool.h"
+#include "net/transport.h"
+
+namespace net {
+
+enum class CallKind : uint8_t { Command, ClientRpc, TargetRpc };
+
+MessageType MessageTypeOf(CallKind kind);
+
+struct CallInfo {
+    CallKind Kind = CallKind::Command;
+    std::string Name;
+    std::string Signature;
+    net::Channel Channel = Channel::Reliable;
+    // Whether the call belongs to the class of this behaviour.
+    std::function<bool(const NetworkBehaviour&)> IsFor;
+    // Reads the arguments and runs the handler; false when the arguments are
+    // malformed (short, bad values, or bytes left over), in which case nothing ran.
+    std::function<bool(NetworkBehaviour&, NetworkReader&)> Invoke;
+};
+
+class CallRegistry {
+public:
+    // Returns the wire id; throws when two different signatures share an id.
+    static uint32_t Register(CallInfo info);
+    static const CallInfo* Find(uint32_t id);
+};
+
+template <CallKind K, typename Owner, typename... Args>
+class RemoteCall {
+public:
+    using Handler = void (Owner::*)(Args...);
+
+    RemoteCall(std::string_view name, Handler handler, Channel channel = Channel::Reliable) : _name(name) {
+        CallInfo info;
+        info.Kind = K;
+        info.Name = std::string(name);
+        info.Signature = std::string(typeid(Owner).name()) + "::" + info.Name + "(";
+        ((info.Signature += std::string(typeid(std::decay_t<Args>).name()) + ","), ...);
+        info.Signature += ")";
+        info.Channel = channel;
+        info.IsFor = [](const NetworkBehaviour& b) { return dynamic_cast<const Owner*>(&b) != nullptr; };
+        info.Invoke = [handler](NetworkBehaviour& b, NetworkReader& reader) {
+            auto* owner = dynamic_cast<Owner*>(&b);
+            if (!owner) return false;
+            std::tuple<std::decay_t<Args>...> values{Read<std::decay_t<Args>>(reader)...};
+            if (!reader.Ok() || !reader.AtEnd()) return false;
+            std::apply([&](auto&... v) { (owner->*handler)(std::move(v)...); }, values);
+            return true;
+        };
+        _channel = channel;
+        _id = CallRegistry::Register(std::move(info));
+    }
+
+    void Send(Owner& self, const std::decay_t<Args>&... args) const {
+        if (!self.CanSendCall(K, _name)) return;
+        PooledWriter writer;
+        writer->WriteByte(static_cast<uint8_t>(MessageTypeOf(K)));
+        writer->WriteUInt32(self.NetId());
+        writer->WriteByte(self.ComponentIndex());
+        writer->WriteUInt32(_id);
+        (Write(*writer, args), ...);
+        self.SendCallMessage(K, _name, _channel, *writer);
+    }
+
+    uint32_t Id() const { return _id; }
+    std::string_view Name() const { return _name; }
+
+private:
+    std::string_view _name;
+    Channel _channel = Channel::Reliable;
+    uint32_t _id = 0;
+};
+
+template <typename Owner, typename... Args>
+using Command = RemoteCall<CallKind::Command, Owner, Args...>;
+template <typename Owner, typename... Args>
+using ClientRpc = RemoteCall<CallKind::ClientRpc, Owner, Args...>;
+template <typename Owner, typename... Args>
+using TargetRpc = RemoteCall<CallKind::TargetRpc, Owner, Args...>;
+
+}  // namespace net

@@ -1,0 +1,464 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "lobby/match_extensions.h"
+#include "net/memory_transport.h"
+#include "net/messages.h"
+#include "tests/net/test_objects.h"
+#include "tests/net/wire_test.h"
+
+namespace net {
+namespace {
+
+using test::Hex;
+using test::Rig;
+using test::TestMech;
+using test::TestPlayer;
+using test::BuildMech;
+using test::BuildPlayer;
+
+// ---------------------------------------------------------------- synchronised variables
+
+class LevelBase : public NetworkBehaviour {
+public:
+    SyncVar<int16_t> A{this, "A"};
+    SyncVar<int16_t> B{this, "B"};
+};
+
+class LevelDerived : public LevelBase {
+public:
+    SyncVar<std::string> C{this, "C"};
+};
+
+class TooMany : public NetworkBehaviour {
+public:
+    TooMany() {
+        for (int i = 0; i < 65; ++i) Vars.push_back(std::make_unique<SyncVar<uint8_t>>(this, "v"));
+    }
+    std::vector<std::unique_ptr<SyncVar<uint8_t>>> Vars;
+};
+
+std::string Changes(const NetworkBehaviour& behaviour) {
+    NetworkWriter writer;
+    behaviour.WriteSyncChanges(writer);
+    return Hex(writer.Data());
+}
+
+TEST(SyncVars, ChangeBitsFollowDeclarationOrderPerClassLevel) {
+    LevelDerived d;
+    EXPECT_EQ(d.A.Bit(), 0);
+    EXPECT_EQ(d.B.Bit(), 1);
+    EXPECT_EQ(d.C.Bit(), 0) << "a derived class starts its own mask";
+    EXPECT_FALSE(d.HasSyncChanges());
+
+    d.A.Set(0);  // same value: no bit
+    d.B.Raw() = 9;  // plain write: no bit
+    EXPECT_FALSE(d.HasSyncChanges());
+
+    d.B.Set(-2);
+    d.C.Set("x");
+    EXPECT_EQ(Changes(d), "02 00 00 00 00 00 00 00 fe ff 01 00 00 00 00 00 00 00 02 00 78");
+
+    NetworkWriter full;
+    d.WriteSyncFull(full);
+    EXPECT_EQ(Hex(full.Data()), "00 00 fe ff 02 00 78");
+
+    d.ClearSyncChanges();
+    d.A.Set(5);
+    EXPECT_EQ(Changes(d), "01 00 00 00 00 00 00 00 05 00 00 00 00 00 00 00 00 00")
+        << "unchanged levels send an empty mask";
+}
+
+TEST(SyncVars, ReadingIsAllOrNothing) {
+    LevelDerived source;
+    source.A.Set(1);
+    source.C.Set("abc");
+    NetworkWriter writer;
+    source.WriteSyncChanges(writer);
+
+    LevelDerived target;
+    target.B.Raw() = 7;
+    auto bytes = std::vector<uint8_t>(writer.Data().begin(), writer.Data().end());
+    NetworkReader cut(std::span<const uint8_t>(bytes).first(bytes.size() - 1));
+    target.ReadSyncChanges(cut);
+    EXPECT_FALSE(cut.Ok());
+    target.DiscardSync();
+    EXPECT_EQ(target.A.Get(), 0) << "a short block changes nothing";
+
+    NetworkReader whole(bytes);
+    target.ReadSyncChanges(whole);
+    ASSERT_TRUE(whole.Ok());
+    target.CommitSync(true);
+    EXPECT_EQ(target.A.Get(), 1);
+    EXPECT_EQ(target.B.Get(), 7) << "variables without their bit keep their value";
+    EXPECT_EQ(target.C.Get(), "abc");
+
+    // A mask bit past the last variable of its level is not a block of ours.
+    auto bad = test::Bytes("04 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    NetworkReader badReader(bad);
+    target.ReadSyncChanges(badReader);
+    EXPECT_FALSE(badReader.Ok());
+}
+
+TEST(SyncVars, AtMost64PerClassLevel) { EXPECT_THROW(TooMany(), std::length_error); }
+
+// ---------------------------------------------------------------- framework over memory
+
+class Framework : public testing::Test {
+protected:
+    explicit Framework(ServerSettings settings = {}) : _rig(_network.CreateServer(), settings) {
+        test::Journal().clear();
+        EXPECT_TRUE(_rig.Server->Start(0));
+    }
+
+    NetworkClient& Connect() {
+        auto& client = _rig.AddClient(_network.CreateClient());
+        EXPECT_TRUE(client.Connect("", _rig.Server->Port()));
+        return client;
+    }
+
+    // Player object of client i, on the server.
+    TestPlayer* ServerPlayer(size_t i) {
+        auto ids = _rig.Server->Connections();
+        return i < ids.size() ? Rig::On<TestPlayer>(_rig.Server->PlayerOf(ids[i])) : nullptr;
+    }
+    ConnectionId ConnectionOf(size_t i) { return _rig.Server->Connections().at(i); }
+    // The copy on client `viewer` of a server object.
+    template <typename T>
+    T* Copy(size_t viewer, const NetworkBehaviour* original) {
+        return original ? Rig::On<T>(_rig.Clients[viewer]->Find(original->NetId())) : nullptr;
+    }
+
+    MemoryNetwork _network;
+    Rig _rig;
+};
+
+TEST_F(Framework, SpawnsAPlayerObjectPerConnectionWithItsFullState) {
+    auto& first = Connect();
+    auto& second = Connect();
+    _rig.Step(3);
+
+    ASSERT_EQ(_rig.Server->Connections().size(), 2u);
+    ASSERT_NE(ServerPlayer(0), nullptr);
+    EXPECT_NE(ServerPlayer(0)->NetId(), 0u);
+    EXPECT_NE(ServerPlayer(0)->NetId(), ServerPlayer(1)->NetId());
+    EXPECT_EQ(first.SpawnedCount(), 2u);
+    EXPECT_EQ(second.SpawnedCount(), 2u);
+
+    ASSERT_NE(first.LocalPlayer(), nullptr);
+    EXPECT_EQ(first.LocalPlayer()->NetId(), ServerPlayer(0)->NetId());
+    EXPECT_EQ(second.LocalPlayer()->NetId(), ServerPlayer(1)->NetId());
+    auto* otherOnFirst = Copy<TestPlayer>(0, ServerPlayer(1));
+    ASSERT_NE(otherOnFirst, nullptr);
+    EXPECT_FALSE(otherOnFirst->IsOwned());
+    EXPECT_TRUE(Copy<TestPlayer>(0, ServerPlayer(0))->IsOwned());
+    EXPECT_EQ(otherOnFirst->Label.Get(), "player " + std::to_string(ServerPlayer(1)->NetId()))
+        << "what the server set on start travels with the spawn";
+}
+
+TEST_F(Framework, CommandsRunOnlyForTheOwner) {
+    Connect();
+    Connect();
+    _rig.Step(3);
+    engine::LogCapture log;
+
+    Copy<TestPlayer>(0, ServerPlayer(0))->CmdAdd(5);
+    Copy<TestPlayer>(0, ServerPlayer(1))->CmdAdd(7);  // another's object
+    _rig.Step(2);
+
+    EXPECT_EQ(ServerPlayer(0)->Score.Get(), 5);
+    EXPECT_EQ(ServerPlayer(1)->Score.Get(), 0);
+    EXPECT_EQ(ServerPlayer(1)->CommandsRun, 0);
+    EXPECT_EQ(_rig.Server->Counters().Refused, 1u);
+    EXPECT_TRUE(log.Contains("Command CmdAdd refused"));
+}
+
+TEST_F(Framework, ClientCallsReachEveryObserverAndTargetedCallsTheOwnerOnly) {
+    Connect();
+    Connect();
+    _rig.Step(3);
+
+    ServerPlayer(0)->RpcPing("hi");
+    ServerPlayer(0)->TargetHello(42);
+    _rig.Step(2);
+
+    for (size_t viewer = 0; viewer < 2; ++viewer)
+        EXPECT_EQ(Copy<TestPlayer>(viewer, ServerPlayer(0))->Pings, std::vector<std::string>{"hi"}) << viewer;
+    EXPECT_EQ(Copy<TestPlayer>(0, ServerPlayer(0))->Hellos, std::vector<int16_t>{42});
+    EXPECT_TRUE(Copy<TestPlayer>(1, ServerPlayer(0))->Hellos.empty());
+}
+
+TEST_F(Framework, ChangesGoOutAtTheSyncIntervalWithOnlyTheChangedVariables) {
+    Connect();
+    _rig.Step(3);
+    auto* copy = Copy<TestPlayer>(0, ServerPlayer(0));
+    ASSERT_NE(copy, nullptr);
+    copy->Label.Raw() = "local";  // a variable the server does not change must stay as it is
+
+    ServerPlayer(0)->Score.Set(3);
+    _rig.Step(1, 0.01);
+    _rig.Step(1, 0.01);
+    EXPECT_EQ(copy->Score.Get(), 0) << "not before the sync interval";
+    _rig.Step(6);
+    EXPECT_EQ(copy->Score.Get(), 3);
+    EXPECT_EQ(copy->Label.Get(), "local");
+    EXPECT_EQ(copy->ScoreChanges, (std::vector<std::pair<int32_t, int32_t>>{{0, 3}}));
+
+    ServerPlayer(0)->Score.Set(4);
+    ServerPlayer(0)->Score.Set(9);
+    ServerPlayer(0)->Score.Raw() = 11;  // published with the next change only
+    _rig.Step(6);
+    EXPECT_EQ(copy->Score.Get(), 11);
+    EXPECT_EQ(copy->ScoreChanges.back(), (std::pair<int32_t, int32_t>{3, 11}));
+    EXPECT_EQ(copy->ScoreChanges.size(), 2u) << "one hook per arriving change";
+}
+
+TEST_F(Framework, RecordsAndComponentReferencesTravelInVariables) {
+    Connect();
+    Connect();
+    _rig.Step(3);
+    auto match = std::make_shared<lobby::MirrorLobby::Match>("ABC12", ServerPlayer(0), lobby::MatchMode::TRAINING,
+                                                             lobby::MatchTeamMode::ALONE, true, 1, true, false, 2);
+    match->Players->push_back(ServerPlayer(1));
+    match->Spectators.reset();
+    ServerPlayer(0)->CurrentMatch.Set(match);
+    ServerPlayer(0)->Pilot.Set(std::make_shared<mech::VorpelInfo>("7", "Rex", "0x1", 10, 11, 12, 13, "Beast"));
+    _rig.Step(6);
+
+    auto* copy = Copy<TestPlayer>(1, ServerPlayer(0));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->CurrentMatch.Get(), nullptr);
+    const auto& arrived = *copy->CurrentMatch.Get();
+    EXPECT_EQ(arrived.MatchId, "ABC12");
+    EXPECT_EQ(arrived.BotCount, 7);
+    EXPECT_EQ(arrived.MapIndex, 2);
+    ASSERT_TRUE(arrived.Players.has_value());
+    ASSERT_EQ(arrived.Players->size(), 2u);
+    // References resolve to the receiving side's own copies.
+    EXPECT_EQ(arrived.Players->at(0).Get(), Copy<TestPlayer>(1, ServerPlayer(0)));
+    EXPECT_EQ(arrived.Players->at(1).Get(), Copy<TestPlayer>(1, ServerPlayer(1)));
+    EXPECT_FALSE(arrived.Spectators.has_value());
+    EXPECT_EQ(arrived.Admin.Get(), nullptr);
+    ASSERT_NE(copy->Pilot.Get(), nullptr);
+    EXPECT_EQ(copy->Pilot.Get()->Class, "Beast");
+    EXPECT_EQ(copy->Pilot.Get()->Stats->Morale, 13);
+}
+
+TEST_F(Framework, MatchRecordBytes) {
+    Connect();
+    _rig.Step(3);
+    lobby::MirrorLobby::Match match("AB", ServerPlayer(0), lobby::MatchMode::QUORL_COLLECTION,
+                                    lobby::MatchTeamMode::THREE_PLAYERS_TEAM, true, 6, true, true, 1);
+    match.Spectators.reset();
+    match.MatchFull = true;
+    NetworkWriter writer;
+    WriteRecord(writer, &match);
+    uint8_t id = static_cast<uint8_t>(ServerPlayer(0)->NetId());
+    char player[16];
+    std::snprintf(player, sizeof player, "%02x 00 00 00 00", id);
+    EXPECT_EQ(Hex(writer.Data()), std::string("01 03 00 41 42 01 00 00 00 02 00 00 00 06 00 01 01 00 00 01 00 00 "
+                                              "01 00 00 00 ") +
+                                      player + " ff ff ff ff 00 00 00 00 01 00");
+    EXPECT_EQ(RecordLayout<lobby::MirrorLobby::Match>().size(), 14u);
+
+    // A fresh record: both lists empty, not absent.
+    lobby::MirrorLobby::Match empty;
+    EXPECT_TRUE(empty.Players.has_value() && empty.Players->empty());
+    EXPECT_TRUE(empty.Spectators.has_value() && empty.Spectators->empty());
+    lobby::MirrorLobby::Match admin("X", ServerPlayer(0), lobby::MatchMode::LAST_STANDING,
+                                    lobby::MatchTeamMode::ALONE, false, 4, false, false, 0);
+    EXPECT_TRUE(admin.Players->empty());
+    EXPECT_EQ(admin.Admin.Get(), ServerPlayer(0));
+    EXPECT_EQ(admin.BotCount, 0);
+}
+
+TEST_F(Framework, MatchKeysDecideWhoSeesWhatAtTheEndOfTheTick) {
+    auto& first = Connect();
+    auto& second = Connect();
+    _rig.Step(3);
+    const Guid keyA = lobby::MatchExtensions::ToGuid("AAAAA");
+    const Guid keyB = lobby::MatchExtensions::ToGuid("BBBBB");
+
+    ServerPlayer(0)->Identity()->SetMatchKey(keyA);
+    auto& mech = BuildMech(_rig.ServerWorld());
+    mech.GetComponent<NetworkIdentity>()->SetMatchKey(keyA);
+    ASSERT_TRUE(_rig.Server->Spawn(mech, ConnectionOf(0)));
+    auto* serverMech = mech.GetComponent<TestMech>();
+    _rig.Step(2);
+    EXPECT_NE(first.Find(serverMech->NetId()), nullptr);
+    EXPECT_EQ(second.Find(serverMech->NetId()), nullptr) << "second has no key A";
+    EXPECT_EQ(second.Find(ServerPlayer(0)->NetId()), nullptr) << "nor sees the keyed player";
+
+    ServerPlayer(1)->Identity()->SetMatchKey(keyA);
+    _rig.Step(2);
+    EXPECT_NE(second.Find(serverMech->NetId()), nullptr);
+    EXPECT_NE(second.Find(ServerPlayer(0)->NetId()), nullptr);
+
+    ServerPlayer(1)->Identity()->SetMatchKey(keyB);
+    _rig.Step(2);
+    EXPECT_EQ(second.Find(serverMech->NetId()), nullptr);
+    EXPECT_EQ(first.Find(ServerPlayer(1)->NetId()), nullptr);
+    EXPECT_NE(second.LocalPlayer(), nullptr) << "a player always sees itself";
+}
+
+TEST_F(Framework, DisconnectDestroysTheOwnersObjectsEverywhereStartingWithThePlayer) {
+    Connect();
+    auto& second = Connect();
+    _rig.Step(3);
+    auto& mech = BuildMech(_rig.ServerWorld());
+    ASSERT_TRUE(_rig.Server->Spawn(mech, ConnectionOf(0)));
+    uint32_t mechId = mech.GetComponent<NetworkIdentity>()->NetId();
+    uint32_t playerId = ServerPlayer(0)->NetId();
+    _rig.Step(2);
+    ASSERT_NE(second.Find(mechId), nullptr);
+    test::Journal().clear();
+
+    _rig.Clients[0]->Disconnect();
+    _rig.Step(3);
+    EXPECT_EQ(_rig.Server->Connections().size(), 1u);
+    EXPECT_EQ(_rig.Server->Find(mechId), nullptr);
+    EXPECT_EQ(_rig.Server->Find(playerId), nullptr);
+    EXPECT_EQ(second.Find(mechId), nullptr);
+    EXPECT_EQ(second.Find(playerId), nullptr);
+    EXPECT_EQ(_rig.Clients[0]->SpawnedCount(), 0u);
+    auto& journal = test::Journal();
+    auto at = [&](const std::string& line) { return std::find(journal.begin(), journal.end(), line) - journal.begin(); };
+    EXPECT_LT(at("stop player " + std::to_string(playerId)), at("stop mech " + std::to_string(mechId)));
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "stop player " + std::to_string(playerId)), 1);
+}
+
+TEST_F(Framework, CallsInTheWrongRoleAreRefusedWithTheirLine) {
+    Connect();
+    _rig.Step(3);
+    auto* player = ServerPlayer(0);
+    auto header = [&](MessageType type, uint32_t callId) {
+        NetworkWriter w;
+        w.WriteByte(static_cast<uint8_t>(type));
+        w.WriteUInt32(player->NetId());
+        w.WriteByte(0);
+        w.WriteUInt32(callId);
+        return std::vector<uint8_t>(w.Data().begin(), w.Data().end());
+    };
+    engine::LogCapture log;
+    auto rpc = header(MessageType::ClientRpc, TestPlayer::kRpcPing.Id());
+    auto rpcArgs = test::Bytes("03 00 68 69");
+    rpc.insert(rpc.end(), rpcArgs.begin(), rpcArgs.end());
+    _rig.Clients[0]->Send(Channel::Reliable, rpc);
+    auto target = header(MessageType::TargetRpc, TestPlayer::kTargetHello.Id());
+    target.push_back(1);
+    target.push_back(0);
+    _rig.Clients[0]->Send(Channel::Reliable, target);
+    auto command = header(MessageType::Command, TestPlayer::kCmdAdd.Id());
+    for (int i = 0; i < 4; ++i) command.push_back(1);
+    _rig.Server->SendTo(ConnectionOf(0), Channel::Reliable, command);
+    _rig.Step(2);
+
+    auto lines = log.Lines();
+    auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    EXPECT_TRUE(has("RPC RpcPing called on server."));
+    EXPECT_TRUE(has("TargetRPC TargetHello called on server."));
+    EXPECT_TRUE(has("Command CmdAdd called on client."));
+    EXPECT_TRUE(player->Pings.empty());
+    EXPECT_EQ(Copy<TestPlayer>(0, player)->Score.Get(), 0);
+}
+
+TEST_F(Framework, ServerOperationsAndSendsNeedTheirRole) {
+    engine::LogCapture log;
+    auto& loose = BuildPlayer(_rig.ServerWorld());
+    auto* player = loose.GetComponent<TestPlayer>();
+    player->ServerReward();
+    EXPECT_EQ(player->Score.Get(), 0);
+    EXPECT_TRUE(log.Contains("ServerReward"));
+    player->RpcPing("x");
+    player->CmdAdd(1);
+    EXPECT_TRUE(log.Contains("RPC RpcPing sent without an active server."));
+    EXPECT_TRUE(log.Contains("Command CmdAdd sent without an active client."));
+}
+
+TEST_F(Framework, ACallWithAnUnwritableArgumentIsNotSent) {
+    Connect();
+    _rig.Step(3);
+    engine::LogCapture log;
+    Copy<TestPlayer>(0, ServerPlayer(0))->CmdSetLabel(std::string(40000, 'x'));
+    Copy<TestPlayer>(0, ServerPlayer(0))->CmdSetLabel("ok");
+    _rig.Step(2);
+    EXPECT_TRUE(log.Contains("Command CmdSetLabel not sent"));
+    EXPECT_EQ(ServerPlayer(0)->Label.Get(), "ok");
+    EXPECT_EQ(_rig.Server->Counters().Malformed, 0u);
+}
+
+TEST_F(Framework, MalformedMessagesAreDroppedCountedAndEndTheConnection) {
+    Connect();
+    _rig.Step(3);
+    uint32_t netId = ServerPlayer(0)->NetId();
+    auto command = [&](const std::string& args) {
+        NetworkWriter w;
+        w.WriteByte(static_cast<uint8_t>(MessageType::Command));
+        w.WriteUInt32(netId);
+        w.WriteByte(0);
+        w.WriteUInt32(TestPlayer::kCmdAdd.Id());
+        auto bytes = test::Bytes(args);
+        w.WriteBytes(bytes);
+        return std::vector<uint8_t>(w.Data().begin(), w.Data().end());
+    };
+    const std::vector<std::vector<uint8_t>> bad = {
+        {},                                           // nothing
+        {0x63},                                       // unknown type
+        {static_cast<uint8_t>(MessageType::Command)}, // header cut short
+        command("01 02"),                             // argument cut short
+        command("01 02 03 04 05"),                    // bytes left over
+        {static_cast<uint8_t>(MessageType::Spawn), 1, 0, 0, 0},  // not a client's message
+    };
+    engine::LogCapture log;
+    for (const auto& message : bad) _rig.Clients[0]->Send(Channel::Reliable, message);
+    _rig.Step(2);
+    EXPECT_EQ(_rig.Server->Counters().Malformed, bad.size());
+    EXPECT_EQ(ServerPlayer(0)->CommandsRun, 0);
+    EXPECT_EQ(_rig.Server->Connections().size(), 1u) << "a few faults are tolerated";
+
+    for (int i = 0; i < 2; ++i) _rig.Clients[0]->Send(Channel::Reliable, std::vector<uint8_t>{0x63});
+    _rig.Step(3);
+    EXPECT_TRUE(_rig.Server->Connections().empty());
+    EXPECT_TRUE(log.Contains("too many malformed messages"));
+}
+
+class RateLimited : public Framework {
+protected:
+    RateLimited() : Framework(ServerSettings{.CommandsPerSecond = 50, .CommandBurst = 20}) {}
+};
+
+TEST_F(RateLimited, CommandsOverTheRateAreDropped) {
+    Connect();
+    _rig.Step(3);
+    auto* copy = Copy<TestPlayer>(0, ServerPlayer(0));
+    for (int i = 0; i < 30; ++i) copy->CmdAdd(1);
+    _rig.Step(1);
+    EXPECT_EQ(ServerPlayer(0)->CommandsRun, 20);
+    EXPECT_EQ(_rig.Server->Counters().RateLimited, 10u);
+    _rig.Step(10);  // about 0.2 s: some 10 more
+    for (int i = 0; i < 30; ++i) copy->CmdAdd(1);
+    _rig.Step(1);
+    EXPECT_NEAR(ServerPlayer(0)->CommandsRun, 30, 1);
+}
+
+TEST_F(Framework, SurvivesAFaultyNetwork) {
+    for (int i = 0; i < 3; ++i) Connect();
+    _rig.Step(3);
+    _network.SetFaults({.DropChance = 0.1, .DuplicateChance = 0.1, .TruncateChance = 0.3});
+    for (int round = 0; round < 200; ++round) {
+        for (size_t i = 0; i < _rig.Clients.size(); ++i)
+            if (auto* local = _rig.Clients[i]->LocalPlayer()) local->GetGameObject().GetComponent<TestPlayer>()->CmdAdd(1);
+        if (auto* p = ServerPlayer(0)) {
+            p->Score.Set(round);
+            p->RpcPing("r");
+        }
+        _rig.Step();
+    }
+    EXPECT_GT(_network.FaultsApplied(), 0u);
+    EXPECT_GT(_rig.Server->Counters().Malformed, 0u);
+}
+
+}  // namespace
+}  // namespace net

@@ -1,0 +1,160 @@
+#pragma once
+// Networked test objects and a rig that runs one server world and several
+// client worlds over any transport, on manual clocks.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/clock.h"
+#include "engine/scene/world.h"
+#include "lobby/match.h"
+#include "mech/generated_network_code.h"
+#include "net/network_client.h"
+#include "net/network_identity.h"
+#include "net/network_server.h"
+#include "net/remote_call.h"
+#include "net/sync_var.h"
+
+namespace net::test {
+
+// What happened, in order, across every object of a test.
+inline std::vector<std::string>& Journal() {
+    static std::vector<std::string> journal;
+    return journal;
+}
+
+class TestPlayer : public NetworkBehaviour {
+public:
+    SyncVar<int32_t> Score{this, "Score", &TestPlayer::OnScoreChanged};
+    SyncVar<std::string> Label{this, "Label"};
+    SyncVar<std::shared_ptr<mech::VorpelInfo>> Pilot{this, "Pilot"};
+    SyncVar<std::shared_ptr<lobby::MirrorLobby::Match>> CurrentMatch{this, "CurrentMatch"};
+
+    std::vector<std::pair<int32_t, int32_t>> ScoreChanges;
+    std::vector<std::string> Pings;
+    std::vector<int16_t> Hellos;
+    int CommandsRun = 0;
+
+    void CmdAdd(int32_t amount) { kCmdAdd.Send(*this, amount); }
+    void CmdSetLabel(std::string label) { kCmdSetLabel.Send(*this, label); }
+    void RpcPing(std::string text) { kRpcPing.Send(*this, text); }
+    void TargetHello(int16_t value) { kTargetHello.Send(*this, value); }
+
+    void ServerReward() {
+        if (!ServerActive("ServerReward")) return;
+        Score.Set(Score.Get() + 100);
+    }
+
+    void OnStartServer() override { Label.Set("player " + std::to_string(NetId())); }
+    void OnStopServer() override { Journal().push_back("stop player " + std::to_string(NetId())); }
+    void OnStopClient() override { Journal().push_back("client stop player " + std::to_string(NetId())); }
+
+    static const Command<TestPlayer, int32_t> kCmdAdd;
+    static const Command<TestPlayer, std::string> kCmdSetLabel;
+    static const ClientRpc<TestPlayer, std::string> kRpcPing;
+    static const TargetRpc<TestPlayer, int16_t> kTargetHello;
+
+private:
+    void UserCode_CmdAdd(int32_t amount) {
+        ++CommandsRun;
+        Score.Set(Score.Get() + amount);
+    }
+    void UserCode_CmdSetLabel(std::string label) { Label.Set(std::move(label)); }
+    void UserCode_RpcPing(std::string text) { Pings.push_back(std::move(text)); }
+    void UserCode_TargetHello(int16_t value) { Hellos.push_back(value); }
+    void OnScoreChanged(const int32_t& oldValue, const int32_t& newValue) {
+        ScoreChanges.emplace_back(oldValue, newValue);
+    }
+};
+
+inline const Command<TestPlayer, int32_t> TestPlayer::kCmdAdd{"CmdAdd", &TestPlayer::UserCode_CmdAdd};
+inline const Command<TestPlayer, std::string> TestPlayer::kCmdSetLabel{"CmdSetLabel", &TestPlayer::UserCode_CmdSetLabel};
+inline const ClientRpc<TestPlayer, std::string> TestPlayer::kRpcPing{"RpcPing", &TestPlayer::UserCode_RpcPing};
+inline const TargetRpc<TestPlayer, int16_t> TestPlayer::kTargetHello{"TargetHello", &TestPlayer::UserCode_TargetHello};
+
+// An object a player owns besides its player object.
+class TestMech : public NetworkBehaviour {
+public:
+    SyncVar<std::string> MatchName{this, "MatchName"};
+    SyncVar<glm::vec3> Aim{this, "Aim"};
+
+    void OnStopServer() override { Journal().push_back("stop mech " + std::to_string(NetId())); }
+};
+
+inline engine::GameObject& BuildPlayer(engine::World& world) {
+    auto& object = world.CreateGameObject("player");
+    object.AddComponent<NetworkIdentity>().SetTemplateId("test/player");
+    object.AddComponent<TestPlayer>();
+    return object;
+}
+
+inline engine::GameObject& BuildMech(engine::World& world) {
+    auto& object = world.CreateGameObject("mech");
+    object.AddComponent<NetworkIdentity>().SetTemplateId("test/mech");
+    object.AddComponent<TestMech>();
+    return object;
+}
+
+struct Side {
+    engine::ManualClock Clock;
+    std::unique_ptr<engine::World> World;
+    Side() : World(std::make_unique<engine::World>(Clock, 1)) {}
+};
+
+class Rig {
+public:
+    Rig(std::unique_ptr<ServerTransport> serverTransport, ServerSettings settings = {}) {
+        Server = &_server.World->AddSystem(std::make_unique<NetworkServer>(std::move(serverTransport), settings));
+        Server->PlayerFactory = [this](ConnectionId) { return &BuildPlayer(*_server.World); };
+    }
+
+    NetworkClient& AddClient(std::unique_ptr<ClientTransport> transport) {
+        _clients.push_back(std::make_unique<Side>());
+        auto& client = _clients.back()->World->AddSystem(std::make_unique<NetworkClient>(std::move(transport)));
+        client.RegisterSpawnHandler("test/player", [](engine::World& w) { return &BuildPlayer(w); });
+        client.RegisterSpawnHandler("test/mech", [](engine::World& w) { return &BuildMech(w); });
+        Clients.push_back(&client);
+        return client;
+    }
+
+    void Step(int frames = 1, double seconds = 0.02) {
+        for (int i = 0; i < frames; ++i) {
+            _server.Clock.Advance(seconds);
+            _server.World->Frame();
+            for (auto& side : _clients) {
+                side->Clock.Advance(seconds);
+                side->World->Frame();
+            }
+            if (AfterFrame) AfterFrame();
+        }
+    }
+
+    bool StepUntil(const std::function<bool()>& done, int maxFrames, const std::function<void()>& wait = {}) {
+        for (int i = 0; i < maxFrames; ++i) {
+            Step();
+            if (done()) return true;
+            if (wait) wait();
+        }
+        return false;
+    }
+
+    engine::World& ServerWorld() { return *_server.World; }
+    engine::World& ClientWorld(size_t i) { return *_clients[i]->World; }
+
+    template <typename T>
+    static T* On(NetworkIdentity* identity) {
+        return identity ? identity->GetGameObject().GetComponent<T>() : nullptr;
+    }
+
+    NetworkServer* Server = nullptr;
+    std::vector<NetworkClient*> Clients;
+    std::function<void()> AfterFrame;
+
+private:
+    Side _server;
+    std::vector<std::unique_ptr<Side>> _clients;
+};
+
+}  // namespace net::test
