@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace engine {
 namespace {
@@ -49,6 +50,8 @@ NavCrowd::NavCrowd(std::shared_ptr<const NavMesh> mesh, int maxAgents)
       _query(dtAllocNavMeshQuery(), &FreeQuery),
       _filter(std::make_unique<dtQueryFilter>()),
       _maxAgents(maxAgents > 0 ? maxAgents : 1) {
+    if (!_mesh)
+        throw std::invalid_argument("NavCrowd needs a baked mesh");
     _areaCosts.fill(1.0f);
     _crowd->init(_maxAgents, kMaxAgentRadius, _mesh->Detour());
     _query->init(_mesh->Detour(), kQueryNodes);
@@ -162,7 +165,8 @@ bool NavCrowd::Exists(NavAgentId id) const {
 }
 
 int NavCrowd::AgentCount() const {
-    return static_cast<int>(std::count_if(_agents.begin(), _agents.end(), [](const Agent& a) { return a.Used; }));
+    return static_cast<int>(
+        std::count_if(_agents.begin(), _agents.end(), [](const Agent& a) { return a.Used; }));
 }
 
 bool NavCrowd::SetEnabled(NavAgentId id, bool enabled, glm::vec3 position) {

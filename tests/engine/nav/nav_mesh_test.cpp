@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace engine {
 namespace {
@@ -42,6 +43,10 @@ TEST(NavMeshBake, RefusesInputItCannotBake) {
         EXPECT_EQ(result.Mesh, nullptr) << c.Name;
         EXPECT_NE(result.Error.find(c.ErrorPart), std::string::npos) << c.Name << ": " << result.Error;
     }
+}
+
+TEST(NavCrowdWithoutMesh, IsRefused) {
+    EXPECT_THROW(NavCrowd crowd(nullptr), std::invalid_argument);
 }
 
 TEST(NavMeshBake, FloorIsWalkableAtTheArenaPlaneAndWallTopsAreNot) {
