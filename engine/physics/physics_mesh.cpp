@@ -10,7 +10,8 @@ PhysicsMesh::PhysicsMesh() = default;
 PhysicsMesh::~PhysicsMesh() = default;
 
 std::shared_ptr<const PhysicsMesh> PhysicsMesh::Create(const std::vector<glm::vec3>& vertices,
-                                                       const std::vector<uint32_t>& indices, std::string* error) {
+                                                       const std::vector<uint32_t>& indices,
+                                                       std::string* error) {
     auto fail = [error](std::string text) -> std::shared_ptr<const PhysicsMesh> {
         if (error != nullptr) {
             *error = std::move(text);
@@ -47,8 +48,9 @@ std::shared_ptr<const PhysicsMesh> PhysicsMesh::Create(const std::vector<glm::ve
         if (glm::dot(n, n) <= 1e-12f) {
             continue;
         }
-        mesh->_indices.insert(mesh->_indices.end(), {static_cast<int>(indices[i]), static_cast<int>(indices[i + 1]),
-                                                     static_cast<int>(indices[i + 2])});
+        mesh->_indices.insert(mesh->_indices.end(),
+                              {static_cast<int>(indices[i]), static_cast<int>(indices[i + 1]),
+                               static_cast<int>(indices[i + 2])});
     }
     if (mesh->_indices.empty()) {
         return fail("mesh has no triangle of non-zero area");

@@ -20,7 +20,8 @@ public:
     // Triangles of zero area are dropped; a mesh with none left is an error. Returns nullptr and
     // sets *error on bad data.
     static std::shared_ptr<const PhysicsMesh> Create(const std::vector<glm::vec3>& vertices,
-                                                     const std::vector<uint32_t>& indices, std::string* error);
+                                                     const std::vector<uint32_t>& indices,
+                                                     std::string* error);
 
     ~PhysicsMesh();
     PhysicsMesh(const PhysicsMesh&) = delete;

@@ -25,18 +25,32 @@ constexpr int kMaxMoveIterations = 5;
 // grazing a surface or leaving it is free.
 constexpr float kBlockingDot = 1e-4f;
 
-bool Finite(float v) { return std::isfinite(v); }
-bool Finite(const glm::vec3& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
-bool Finite(const glm::quat& q) { return Finite(q.x) && Finite(q.y) && Finite(q.z) && Finite(q.w); }
+bool Finite(float v) {
+    return std::isfinite(v);
+}
+bool Finite(const glm::vec3& v) {
+    return Finite(v.x) && Finite(v.y) && Finite(v.z);
+}
+bool Finite(const glm::quat& q) {
+    return Finite(q.x) && Finite(q.y) && Finite(q.z) && Finite(q.w);
+}
 bool SanePosition(const glm::vec3& v) {
     return Finite(v) && std::fabs(v.x) <= kMaxCoordinate && std::fabs(v.y) <= kMaxCoordinate &&
            std::fabs(v.z) <= kMaxCoordinate;
 }
 
-btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
-glm::vec3 ToGlm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
-btQuaternion ToBt(const glm::quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+btVector3 ToBt(const glm::vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+glm::vec3 ToGlm(const btVector3& v) {
+    return glm::vec3(v.x(), v.y(), v.z());
+}
+btQuaternion ToBt(const glm::quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+glm::quat ToGlm(const btQuaternion& q) {
+    return glm::quat(q.w(), q.x(), q.y(), q.z());
+}
 
 glm::quat NormalizedOrIdentity(const glm::quat& q) {
     const float len = glm::length(q);
@@ -46,7 +60,9 @@ glm::quat NormalizedOrIdentity(const glm::quat& q) {
     return q / len;
 }
 
-float MaxAbs(const glm::vec3& v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+float MaxAbs(const glm::vec3& v) {
+    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
     if (a > b) {
@@ -121,7 +137,9 @@ struct PhysicsBody {
     std::unique_ptr<btRigidBody> Object;
     bool InWorld = false;
 
-    glm::vec3 WorldCenter() const { return Desc.Position + Desc.Rotation * (Desc.Shape.Center * Desc.Shape.Scale); }
+    glm::vec3 WorldCenter() const {
+        return Desc.Position + Desc.Rotation * (Desc.Shape.Center * Desc.Shape.Scale);
+    }
 };
 
 namespace {
@@ -134,8 +152,15 @@ const PhysicsBody* BodyOf(const btBroadphaseProxy* proxy) {
     return proxy == nullptr ? nullptr : BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
 }
 
-bool QueryAccepts(const PhysicsBody* body, uint32_t layerMask, bool queryTriggers, const PhysicsBody* ignore) {
-    if (body == nullptr || body == ignore || !body->InWorld) {
+using Presence = std::function<bool(BodyHandle)>;
+
+bool Present(const Presence* presence, const PhysicsBody& body) {
+    return presence == nullptr || !*presence || (*presence)(BodyHandle{body.Id});
+}
+
+bool QueryAccepts(const Presence* presence, const PhysicsBody* body, uint32_t layerMask, bool queryTriggers,
+                  const PhysicsBody* ignore) {
+    if (body == nullptr || body == ignore || !body->InWorld || !Present(presence, *body)) {
         return false;
     }
     if ((layerMask & (1u << body->Desc.Layer)) == 0) {
@@ -145,27 +170,31 @@ bool QueryAccepts(const PhysicsBody* body, uint32_t layerMask, bool queryTrigger
 }
 
 struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
-    RayCallback(const btVector3& from, const btVector3& to, uint32_t mask, bool triggers)
-        : ClosestRayResultCallback(from, to), LayerMask(mask), QueryTriggers(triggers) {}
+    RayCallback(const Presence* presence, const btVector3& from, const btVector3& to, uint32_t mask,
+                bool triggers)
+        : ClosestRayResultCallback(from, to), Filter(presence), LayerMask(mask), QueryTriggers(triggers) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return QueryAccepts(BodyOf(proxy), LayerMask, QueryTriggers, nullptr);
+        return QueryAccepts(Filter, BodyOf(proxy), LayerMask, QueryTriggers, nullptr);
     }
+    const engine::Presence* Filter;
     uint32_t LayerMask;
     bool QueryTriggers;
 };
 
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-    OverlapCallback(const btCollisionObject* probe, uint32_t mask, bool triggers)
-        : Probe(probe), LayerMask(mask), QueryTriggers(triggers) {}
+    OverlapCallback(const Presence* presence, const btCollisionObject* probe, uint32_t mask, bool triggers)
+        : Filter(presence), Probe(probe), LayerMask(mask), QueryTriggers(triggers) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return QueryAccepts(BodyOf(proxy), LayerMask, QueryTriggers, nullptr);
+        return QueryAccepts(Filter, BodyOf(proxy), LayerMask, QueryTriggers, nullptr);
     }
+    const engine::Presence* Filter;
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper* b, int, int) override {
         if (point.getDistance() > 0.0f) {
             return 0.0f;
         }
-        const btCollisionObject* other = a->getCollisionObject() == Probe ? b->getCollisionObject() : a->getCollisionObject();
+        const btCollisionObject* other =
+            a->getCollisionObject() == Probe ? b->getCollisionObject() : a->getCollisionObject();
         if (const PhysicsBody* body = BodyOf(other)) {
             Found.push_back(body->Id);
         }
@@ -180,21 +209,29 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 // Face normal of the mesh triangle a sweep touched, turned towards the swept shape. Contacts on
 // a triangle's edges report normals tilted towards the neighbour triangle; sliding along such a
 // normal on a flat mesh floor would lift the mover a little at every internal edge.
-bool MeshFaceNormal(const btCollisionWorld::LocalConvexResult& result, const btVector3& towards, btVector3* normal);
+bool MeshFaceNormal(const btCollisionWorld::LocalConvexResult& result, const btVector3& towards,
+                    btVector3* normal);
 
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
-    SweepCallback(const PhysicsBody* self, uint32_t mask, const btVector3& from, const btVector3& to)
-        : Self(self), LayerMask(mask), From(from), To(to), Direction((to - from).normalized()) {}
+    SweepCallback(const Presence* presence, const PhysicsBody* self, uint32_t mask, const btVector3& from,
+                  const btVector3& to)
+        : Filter(presence),
+          Self(self),
+          LayerMask(mask),
+          From(from),
+          To(to),
+          Direction((to - from).normalized()) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return QueryAccepts(BodyOf(proxy), LayerMask, false, Self);
+        return QueryAccepts(Filter, BodyOf(proxy), LayerMask, false, Self);
     }
+    const engine::Presence* Filter;
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
         if (result.m_hitFraction >= m_closestHitFraction) {
             return m_closestHitFraction;
         }
-        btVector3 normal = normalInWorldSpace
-                               ? result.m_hitNormalLocal
-                               : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                              : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                    result.m_hitNormalLocal;
         const btVector3 center = From.lerp(To, result.m_hitFraction);
         if (!MeshFaceNormal(result, center, &normal)) {
             if (normal.length2() < 1e-12f) {
@@ -225,7 +262,8 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
 
 namespace {
 
-bool MeshFaceNormal(const btCollisionWorld::LocalConvexResult& result, const btVector3& towards, btVector3* normal) {
+bool MeshFaceNormal(const btCollisionWorld::LocalConvexResult& result, const btVector3& towards,
+                    btVector3* normal) {
     const PhysicsBody* body = BodyOf(result.m_hitCollisionObject);
     if (body == nullptr || body->Desc.Shape.Type != ShapeType::Mesh || body->Desc.Shape.Mesh == nullptr ||
         result.m_localShapeInfo == nullptr) {
@@ -301,7 +339,9 @@ PhysicsBody* PhysicsScene::Find(BodyHandle body) const {
     return it == _bodies.end() ? nullptr : it->second.get();
 }
 
-bool PhysicsScene::Exists(BodyHandle body) const { return Find(body) != nullptr; }
+bool PhysicsScene::Exists(BodyHandle body) const {
+    return Find(body) != nullptr;
+}
 
 bool PhysicsScene::BuildShape(PhysicsBody& body, const ShapeDesc& shape) {
     const glm::vec3 scale = FlooredScale(shape.Scale);
@@ -369,9 +409,9 @@ void PhysicsScene::ApplyMotion(PhysicsBody& body) {
     if (body.Motion == BodyMotion::Dynamic && body.Desc.Shape.Type == ShapeType::Mesh) {
         body.Motion = BodyMotion::Kinematic;  // Bullet cannot simulate a concave mesh
     }
-    int flags = object.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
-                                               btCollisionObject::CF_KINEMATIC_OBJECT |
-                                               btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    int flags = object.getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
     switch (body.Motion) {
         case BodyMotion::Static:
             flags |= btCollisionObject::CF_STATIC_OBJECT;
@@ -446,8 +486,8 @@ void PhysicsScene::Refresh(PhysicsBody& body) {
 }
 
 BodyHandle PhysicsScene::CreateBody(const BodyDesc& desc) {
-    if (!ValidShape(desc.Shape) || !SanePosition(desc.Position) || !Finite(desc.Rotation) || !Finite(desc.Mass) ||
-        desc.Layer < 0 || desc.Layer >= kPhysicsLayerCount) {
+    if (!ValidShape(desc.Shape) || !SanePosition(desc.Position) || !Finite(desc.Rotation) ||
+        !Finite(desc.Mass) || desc.Layer < 0 || desc.Layer >= kPhysicsLayerCount) {
         Reject();
         return {};
     }
@@ -814,8 +854,8 @@ bool PhysicsScene::PairWanted(const PhysicsBody& a, const PhysicsBody& b) const 
     return a.Motion == BodyMotion::Dynamic || b.Motion == BodyMotion::Dynamic;
 }
 
-bool PhysicsScene::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
-                           bool queryTriggers, QueryHit* hit) const {
+bool PhysicsScene::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                           uint32_t layerMask, bool queryTriggers, QueryHit* hit) const {
     if (!SanePosition(origin) || !Finite(direction) || std::isnan(maxDistance)) {
         return Reject();
     }
@@ -827,7 +867,7 @@ bool PhysicsScene::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     const glm::vec3 dir = direction / length;
     const btVector3 from = ToBt(origin);
     const btVector3 to = ToBt(origin + dir * distance);
-    RayCallback callback(from, to, layerMask, queryTriggers);
+    RayCallback callback(&_presence, from, to, layerMask, queryTriggers);
     _world->rayTest(from, to, callback);
     if (!callback.hasHit()) {
         return false;
@@ -846,8 +886,8 @@ bool PhysicsScene::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     return true;
 }
 
-bool PhysicsScene::Linecast(const glm::vec3& start, const glm::vec3& end, uint32_t layerMask, bool queryTriggers,
-                            QueryHit* hit) const {
+bool PhysicsScene::Linecast(const glm::vec3& start, const glm::vec3& end, uint32_t layerMask,
+                            bool queryTriggers, QueryHit* hit) const {
     if (!SanePosition(start) || !SanePosition(end)) {
         return Reject();
     }
@@ -872,7 +912,7 @@ std::vector<BodyHandle> PhysicsScene::OverlapSphere(const glm::vec3& center, flo
     btCollisionObject probe;
     probe.setCollisionShape(&shape);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-    OverlapCallback callback(&probe, layerMask, queryTriggers);
+    OverlapCallback callback(&_presence, &probe, layerMask, queryTriggers);
     _world->contactTest(&probe, callback);
     std::sort(callback.Found.begin(), callback.Found.end());
     callback.Found.erase(std::unique(callback.Found.begin(), callback.Found.end()), callback.Found.end());
@@ -891,7 +931,8 @@ struct PhysicsScene::SweepHit {
     glm::vec3 Point{0.0f};
 };
 
-bool PhysicsScene::Sweep(const PhysicsBody& mover, const glm::vec3& from, const glm::vec3& to, SweepHit* hit) const {
+bool PhysicsScene::Sweep(const PhysicsBody& mover, const glm::vec3& from, const glm::vec3& to,
+                         SweepHit* hit) const {
     const glm::vec3 delta = to - from;
     const float length = glm::length(delta);
     if (length < 1e-9f) {
@@ -900,7 +941,7 @@ bool PhysicsScene::Sweep(const PhysicsBody& mover, const glm::vec3& from, const 
     const btQuaternion rotation = ToBt(mover.Desc.Rotation);
     const btTransform start(rotation, ToBt(from));
     const btTransform end(rotation, ToBt(to));
-    SweepCallback callback(&mover, LayerCollisionMask(mover.Desc.Layer), ToBt(from), ToBt(to));
+    SweepCallback callback(&_presence, &mover, LayerCollisionMask(mover.Desc.Layer), ToBt(from), ToBt(to));
     _world->convexSweepTest(static_cast<const btConvexShape*>(mover.Shape), start, end, callback, 0.0f);
     if (callback.Hit == nullptr) {
         return false;
@@ -984,8 +1025,9 @@ PhysicsScene::MoveResult PhysicsScene::Move(BodyHandle handle, const glm::vec3& 
                 // Sliding off the second plane would go back into the first: follow the crease.
                 glm::vec3 crease = glm::cross(planes[0], normal);
                 const float creaseLength = glm::length(crease);
-                slide = creaseLength > 1e-6f ? crease / creaseLength * glm::dot(leftover, crease / creaseLength)
-                                             : glm::vec3(0.0f);
+                slide = creaseLength > 1e-6f
+                            ? crease / creaseLength * glm::dot(leftover, crease / creaseLength)
+                            : glm::vec3(0.0f);
             }
             planes[planeCount++] = normal;
             remaining = slide;
@@ -1019,7 +1061,8 @@ void PhysicsScene::Step(float dt) {
         btRigidBody& object = *body->Object;
         const btTransform& transform = object.getWorldTransform();
         const glm::quat rotation = ToGlm(transform.getRotation());
-        const glm::vec3 position = ToGlm(transform.getOrigin()) - rotation * (body->Desc.Shape.Center * body->Desc.Shape.Scale);
+        const glm::vec3 position =
+            ToGlm(transform.getOrigin()) - rotation * (body->Desc.Shape.Center * body->Desc.Shape.Scale);
         if (!SanePosition(position) || !Finite(rotation) || !Finite(ToGlm(object.getLinearVelocity())) ||
             !Finite(ToGlm(object.getAngularVelocity()))) {
             // The simulation blew up (huge forces): put the body back where it last was sane.
@@ -1043,7 +1086,8 @@ void PhysicsScene::GatherContacts() {
         const btPersistentManifold* manifold = _dispatcher->getManifoldByIndexInternal(i);
         const PhysicsBody* a = BodyOf(manifold->getBody0());
         const PhysicsBody* b = BodyOf(manifold->getBody1());
-        if (a == nullptr || b == nullptr || a == b || !a->InWorld || !b->InWorld || !PairWanted(*a, *b)) {
+        if (a == nullptr || b == nullptr || a == b || !a->InWorld || !b->InWorld || !PairWanted(*a, *b) ||
+            !Present(&_presence, *a) || !Present(&_presence, *b)) {
             continue;
         }
         const bool trigger = a->Desc.IsTrigger || b->Desc.IsTrigger;
@@ -1073,7 +1117,8 @@ void PhysicsScene::GatherContacts() {
         now.push_back(contact);
     }
     std::sort(now.begin(), now.end(), [](const Contact& x, const Contact& y) { return x.Key < y.Key; });
-    now.erase(std::unique(now.begin(), now.end(), [](const Contact& x, const Contact& y) { return x.Key == y.Key; }),
+    now.erase(std::unique(now.begin(), now.end(),
+                          [](const Contact& x, const Contact& y) { return x.Key == y.Key; }),
               now.end());
 
     auto velocity = [this](uint32_t id) {
@@ -1103,7 +1148,8 @@ void PhysicsScene::GatherContacts() {
             ++n;
         } else {
             if (now[n].Trigger) {
-                event(_contacts[p].Trigger ? ContactEventType::TriggerStay : ContactEventType::TriggerEnter, now[n]);
+                event(_contacts[p].Trigger ? ContactEventType::TriggerStay : ContactEventType::TriggerEnter,
+                      now[n]);
             }
             ++p;
             ++n;

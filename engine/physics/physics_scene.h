@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -61,6 +62,9 @@ public:
     void SetMotion(BodyHandle body, BodyMotion motion);
     BodyMotion GetMotion(BodyHandle body) const;
     uint64_t GetUserData(BodyHandle body) const;
+    // Asked before a query, a mover sweep or a contact counts an enabled body: lets the owner
+    // hide bodies whose object is already on its way out. None: every enabled body counts.
+    void SetPresenceFilter(std::function<bool(BodyHandle body)> filter) { _presence = std::move(filter); }
 
     // --- dynamics (dynamic bodies; kinematic and static ones ignore these) -----------------
     void AddForce(BodyHandle body, const glm::vec3& force, ForceMode mode = ForceMode::Force);
@@ -100,7 +104,8 @@ public:
     // Moves a capsule (or other convex) body by delta from the owner position `from`, sliding
     // along what it meets; it collides with the layers its own layer collides with, never with
     // triggers. The body is left at the new position. Sweeps cannot tunnel, whatever the speed.
-    MoveResult Move(BodyHandle mover, const glm::vec3& from, const glm::vec3& delta, const MoverSettings& settings);
+    MoveResult Move(BodyHandle mover, const glm::vec3& from, const glm::vec3& delta,
+                    const MoverSettings& settings);
 
     // --- stepping -------------------------------------------------------------------------
     // One simulation step of dt seconds, then the contact changes of that step into Events().
@@ -136,6 +141,7 @@ private:
     std::unordered_map<uint32_t, std::unique_ptr<PhysicsBody>> _bodies;
     uint32_t _nextId = 1;
     std::array<uint32_t, kPhysicsLayerCount> _layerMatrix{};
+    std::function<bool(BodyHandle)> _presence;
     glm::vec3 _gravity{0.0f, -9.81f, 0.0f};
 
     struct Contact {

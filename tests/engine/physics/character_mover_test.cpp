@@ -50,7 +50,8 @@ class MoverTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         const bool meshes = GetParam();
-        floor = scene.CreateBody(meshes ? MeshBox({0, -0.5f, 0}, {60, 1, 60}) : Box({0, -0.5f, 0}, {60, 1, 60}, 0));
+        floor = scene.CreateBody(meshes ? MeshBox({0, -0.5f, 0}, {60, 1, 60})
+                                        : Box({0, -0.5f, 0}, {60, 1, 60}, 0));
         wall = scene.CreateBody(meshes ? MeshBox({5, 2, 0}, {1, 4, 20}) : Box({5, 2, 0}, {1, 4, 20}));
         mover = AddMover({0, 0, 0});
         ASSERT_TRUE(floor.Valid() && wall.Valid() && mover.Valid());
@@ -84,7 +85,8 @@ TEST_P(MoverTest, SlidesAlongAWallAndStaysOnTheFloor) {
             if (hit.Body == wall) {
                 sawWall = true;
                 EXPECT_NEAR(hit.Normal.x, -1.0f, 1e-3f);
-                EXPECT_NEAR(glm::length(hit.MoveDirection - glm::normalize(glm::vec3(0.1f, 0, 0.05f))), 0.0f, 1e-5f);
+                EXPECT_NEAR(glm::length(hit.MoveDirection - glm::normalize(glm::vec3(0.1f, 0, 0.05f))), 0.0f,
+                            1e-5f);
                 EXPECT_TRUE(result.Flags & CollisionSides);
             }
         }
@@ -102,7 +104,8 @@ TEST_P(MoverTest, NeverPassesThroughTheWallAtAnySpeed) {
         float speed;  // units per second
         float frameTime;
     };
-    const Case cases[] = {{3, 1.0f / 60}, {9, 1.0f / 60}, {30, 1.0f / 30}, {120, 1.0f / 30}, {1000, 0.1f}, {1e5f, 0.5f}};
+    const Case cases[] = {{3, 1.0f / 60},   {9, 1.0f / 60}, {30, 1.0f / 30},
+                          {120, 1.0f / 30}, {1000, 0.1f},   {1e5f, 0.5f}};
     for (const Case& c : cases) {
         for (const glm::vec3 direction : {glm::vec3(1, 0, 0), glm::normalize(glm::vec3(1, 0, 0.2f)),
                                           glm::normalize(glm::vec3(1, -0.3f, 0))}) {
@@ -117,8 +120,8 @@ TEST_P(MoverTest, NeverPassesThroughTheWallAtAnySpeed) {
                 if (std::fabs(p.z) < 10.0f + kRadius) {
                     ASSERT_LE(p.x, 4.5f - kRadius + 1e-4f);
                 }
-                ASSERT_FALSE(scene.Linecast(before + glm::vec3(0, 1, 0), p + glm::vec3(0, 1, 0), 1u << kWallLayer,
-                                            false, nullptr));
+                ASSERT_FALSE(scene.Linecast(before + glm::vec3(0, 1, 0), p + glm::vec3(0, 1, 0),
+                                            1u << kWallLayer, false, nullptr));
                 ASSERT_GE(p.y, -1e-4f);
             }
         }
@@ -144,7 +147,8 @@ TEST_P(MoverTest, FallsOntoTheFloorAndReportsGrounded) {
 }
 
 TEST_P(MoverTest, StopsInACornerWithoutPassingEitherWall) {
-    const BodyHandle side = scene.CreateBody(GetParam() ? MeshBox({0, 2, 5}, {20, 4, 1}) : Box({0, 2, 5}, {20, 4, 1}));
+    const BodyHandle side =
+        scene.CreateBody(GetParam() ? MeshBox({0, 2, 5}, {20, 4, 1}) : Box({0, 2, 5}, {20, 4, 1}));
     ASSERT_TRUE(side.Valid());
     for (int frame = 0; frame < 200; ++frame) {
         Move({0.2f, 0, 0.2f});

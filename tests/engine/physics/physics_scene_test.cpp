@@ -1,5 +1,5 @@
-#include "engine/physics/physics_mesh.h"
 #include "engine/physics/physics_scene.h"
+#include "engine/physics/physics_mesh.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,9 @@ constexpr int kDefaultLayer = 0;
 constexpr int kWallLayer = 8;
 constexpr int kPlayerLayer = 9;
 constexpr int kTriggerLayer = 10;
-constexpr uint32_t Bit(int layer) { return 1u << layer; }
+constexpr uint32_t Bit(int layer) {
+    return 1u << layer;
+}
 
 BodyDesc StaticBox(glm::vec3 position, glm::vec3 size, int layer) {
     BodyDesc d;
@@ -67,15 +69,28 @@ TEST_F(SmallScene, RaycastsRespectLayerMasksAndTriggers) {
     };
     const Case cases[] = {
         {"wall first on all layers", {0, 1, 0}, {1, 0, 0}, 100, kAllLayers, false, &SmallScene::wall, 4.5f},
-        {"mask skips the wall", {0, 1, 0}, {1, 0, 0}, 100, Bit(kPlayerLayer), false, &SmallScene::player, 7.5f},
+        {"mask skips the wall",
+         {0, 1, 0},
+         {1, 0, 0},
+         100,
+         Bit(kPlayerLayer),
+         false,
+         &SmallScene::player,
+         7.5f},
         {"too short", {0, 1, 0}, {1, 0, 0}, 4.0f, kAllLayers, false, nullptr, 0},
         {"unnormalised direction", {0, 1, 0}, {3, 0, 0}, 100, kAllLayers, false, &SmallScene::wall, 4.5f},
         {"down onto the floor", {0, 3, 0}, {0, -1, 0}, 100, kAllLayers, false, &SmallScene::floor, 3.0f},
         {"trigger left out by default", {0, 1, 0}, {0, 0, -1}, 100, kAllLayers, false, nullptr, 0},
         {"trigger when asked", {0, 1, 0}, {0, 0, -1}, 100, kAllLayers, true, &SmallScene::trigger, 7.0f},
         {"disabled body is not there", {0, 1, 0}, {0, 0, 1}, 100, kAllLayers, false, nullptr, 0},
-        {"infinite distance", {0, 1, 0}, {1, 0, 0}, std::numeric_limits<float>::infinity(), kAllLayers, false,
-         &SmallScene::wall, 4.5f},
+        {"infinite distance",
+         {0, 1, 0},
+         {1, 0, 0},
+         std::numeric_limits<float>::infinity(),
+         kAllLayers,
+         false,
+         &SmallScene::wall,
+         4.5f},
         {"zero direction", {0, 1, 0}, {0, 0, 0}, 100, kAllLayers, false, nullptr, 0},
     };
     for (const Case& c : cases) {
@@ -89,7 +104,8 @@ TEST_F(SmallScene, RaycastsRespectLayerMasksAndTriggers) {
         ASSERT_TRUE(found);
         EXPECT_EQ(hit.Body, this->*c.expected);
         EXPECT_NEAR(hit.Distance, c.distance, 1e-3f);
-        EXPECT_NEAR(glm::length(hit.Point - (c.origin + glm::normalize(c.direction) * c.distance)), 0.0f, 1e-3f);
+        EXPECT_NEAR(glm::length(hit.Point - (c.origin + glm::normalize(c.direction) * c.distance)), 0.0f,
+                    1e-3f);
         EXPECT_NEAR(glm::dot(hit.Normal, glm::normalize(c.direction)), -1.0f, 1e-3f);
     }
 }
@@ -109,9 +125,11 @@ TEST_F(SmallScene, OverlapSphereFindsTouchingBodiesOnTheMask) {
     // From x = 6.5 a radius of 1.01 reaches the wall (x 5.5), the player sphere (x 7.5) and,
     // from y = 1, the floor (y 0).
     EXPECT_EQ(scene.OverlapSphere({6.5f, 1.5f, 0}, 1.01f, kAllLayers, false), std::vector<BodyHandle>{wall});
-    EXPECT_EQ(scene.OverlapSphere({6.5f, 1, 0}, 1.01f, Bit(kPlayerLayer), false), std::vector<BodyHandle>{player});
+    EXPECT_EQ(scene.OverlapSphere({6.5f, 1, 0}, 1.01f, Bit(kPlayerLayer), false),
+              std::vector<BodyHandle>{player});
     EXPECT_TRUE(scene.OverlapSphere({6.5f, 1, 0}, 0.9f, Bit(kPlayerLayer), false).empty());
-    EXPECT_EQ(scene.OverlapSphere({6.5f, 1, 0}, 1.01f, kAllLayers, false), (std::vector<BodyHandle>{floor, wall, player}));
+    EXPECT_EQ(scene.OverlapSphere({6.5f, 1, 0}, 1.01f, kAllLayers, false),
+              (std::vector<BodyHandle>{floor, wall, player}));
     EXPECT_TRUE(scene.OverlapSphere({0, 1, -8}, 0.5f, kAllLayers, false).empty());
     EXPECT_EQ(scene.OverlapSphere({0, 1, -8}, 0.5f, kAllLayers, true), std::vector<BodyHandle>{trigger});
     EXPECT_TRUE(scene.OverlapSphere({0, 1, 8}, 0.5f, kAllLayers, true).empty());

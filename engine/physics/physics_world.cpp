@@ -1,0 +1,219 @@
+#include "engine/physics/physics_world.h"
+
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
+
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+// Bitwise, so a NaN the game wrote counts as unchanged on the next step instead of being
+// refused again and again.
+template <class T>
+bool Same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld() {
+    // A collider's object may be destroyed already (Destroy takes effect at once, the memory
+    // goes at the end of the frame): then its body no longer counts. Bodies made on the scene
+    // directly, without a collider, always count.
+    _scene.SetPresenceFilter([this](BodyHandle body) {
+        auto it = _colliders.find(body.Id);
+        return it == _colliders.end() || it->second->IsPresent();
+    });
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (auto& [id, collider] : _colliders) {
+        collider->_physics = nullptr;
+        collider->_body = {};
+    }
+}
+
+PhysicsWorld& PhysicsWorld::Of(engine::World& world) {
+    if (PhysicsWorld* physics = world.GetSystem<PhysicsWorld>()) {
+        return *physics;
+    }
+    return world.AddSystem(std::make_unique<PhysicsWorld>());
+}
+
+BodyHandle PhysicsWorld::Register(Collider& collider, const BodyDesc& desc) {
+    const BodyHandle body = _scene.CreateBody(desc);
+    if (body.Valid()) {
+        _colliders.emplace(body.Id, &collider);
+    }
+    return body;
+}
+
+void PhysicsWorld::Unregister(Collider& collider) {
+    _colliders.erase(collider._body.Id);
+    _scene.DestroyBody(collider._body);
+}
+
+Collider* PhysicsWorld::ColliderOf(BodyHandle body) const {
+    auto it = _colliders.find(body.Id);
+    return it == _colliders.end() || !it->second->IsPresent() ? nullptr : it->second;
+}
+
+void PhysicsWorld::NoteMoved(Collider& collider) {
+    collider._syncedPosition = collider.GetTransform().Position();
+}
+
+void PhysicsWorld::Sync(Collider& collider) {
+    const Transform& transform = collider.GetTransform();
+    const Vector3 scale = transform.LossyScale();
+    if (!Same(scale, collider._syncedScale)) {
+        collider._syncedScale = scale;
+        _scene.SetShape(collider._body, collider.WorldShape(scale));
+    }
+    const int layer = collider.GetGameObject().Layer();
+    if (layer != collider._syncedLayer) {
+        collider._syncedLayer = layer;
+        _scene.SetLayer(collider._body, layer);
+    }
+    const Vector3 position = transform.Position();
+    const Quaternion rotation = collider.BodyRotation();
+    if (!Same(position, collider._syncedPosition) || !Same(rotation, collider._syncedRotation)) {
+        // Remembered even when refused, so a bad value is counted once, not every step.
+        collider._syncedPosition = position;
+        collider._syncedRotation = rotation;
+        _scene.SetPose(collider._body, position, rotation);
+    }
+}
+
+void PhysicsWorld::SyncTransforms() {
+    for (auto& [id, collider] : _colliders) {
+        if (!collider->IsPresent()) {
+            // Destroyed this frame: out of the world now, so nothing meets it any more.
+            _scene.SetEnabled(collider->_body, false);
+            continue;
+        }
+        Sync(*collider);
+    }
+}
+
+void PhysicsWorld::WriteBack() {
+    for (const BodyHandle body : _scene.DynamicBodies()) {
+        Collider* collider = ColliderOf(body);
+        if (collider == nullptr) {
+            continue;
+        }
+        const Vector3 position = _scene.GetPosition(body);
+        const Quaternion rotation = _scene.GetRotation(body);
+        collider->GetTransform().SetPositionAndRotation(position, rotation);
+        // Read back what the transform made of it (parents), so the next sync sees no move.
+        collider->_syncedPosition = collider->GetTransform().Position();
+        collider->_syncedRotation = collider->BodyRotation();
+    }
+}
+
+void PhysicsWorld::Dispatch() {
+    // Handlers may add, move or destroy colliders; the event list of this step stays as it is.
+    const std::vector<ContactEvent> events = _scene.Events();
+    for (const ContactEvent& e : events) {
+        Collider* a = ColliderOf(e.A);
+        Collider* b = ColliderOf(e.B);
+        if (a == nullptr || b == nullptr) {
+            continue;
+        }
+        switch (e.Type) {
+            case ContactEventType::TriggerEnter:
+                a->GetGameObject().SendTriggerEnter(*b);
+                if (ColliderOf(e.A) != nullptr && ColliderOf(e.B) != nullptr) {
+                    b->GetGameObject().SendTriggerEnter(*a);
+                }
+                break;
+            case ContactEventType::TriggerStay:
+                a->GetGameObject().SendTriggerStay(*b);
+                if (ColliderOf(e.A) != nullptr && ColliderOf(e.B) != nullptr) {
+                    b->GetGameObject().SendTriggerStay(*a);
+                }
+                break;
+            case ContactEventType::TriggerExit:
+                a->GetGameObject().SendTriggerExit(*b);
+                if (ColliderOf(e.A) != nullptr && ColliderOf(e.B) != nullptr) {
+                    b->GetGameObject().SendTriggerExit(*a);
+                }
+                break;
+            case ContactEventType::CollisionEnter: {
+                Collision toA;
+                toA.HitCollider = b;
+                toA.HitRigidbody = b->AttachedRigidbody();
+                toA.Point = e.Point;
+                toA.Normal = e.Normal;
+                toA.RelativeVelocity = e.RelativeVelocity;
+                a->GetGameObject().SendCollisionEnter(toA);
+                if (ColliderOf(e.A) != nullptr && ColliderOf(e.B) != nullptr) {
+                    Collision toB;
+                    toB.HitCollider = a;
+                    toB.HitRigidbody = a->AttachedRigidbody();
+                    toB.Point = e.Point;
+                    toB.Normal = -e.Normal;
+                    toB.RelativeVelocity = -e.RelativeVelocity;
+                    b->GetGameObject().SendCollisionEnter(toB);
+                }
+                break;
+            }
+        }
+    }
+}
+
+void PhysicsWorld::PhysicsStep(float dt) {
+    SyncTransforms();
+    _scene.Step(dt);
+    WriteBack();
+    Dispatch();
+}
+
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit,
+                           float maxDistance, uint32_t layerMask, bool queryTriggers) const {
+    QueryHit found;
+    if (!_scene.Raycast(origin, direction, maxDistance, layerMask, queryTriggers, &found)) {
+        return false;
+    }
+    if (hit != nullptr) {
+        hit->HitCollider = ColliderOf(found.Body);
+        hit->Body = found.Body;
+        hit->Point = found.Point;
+        hit->Normal = found.Normal;
+        hit->Distance = found.Distance;
+    }
+    return true;
+}
+
+bool PhysicsWorld::Linecast(const Vector3& start, const Vector3& end, RaycastHit* hit, uint32_t layerMask,
+                            bool queryTriggers) const {
+    QueryHit found;
+    if (!_scene.Linecast(start, end, layerMask, queryTriggers, &found)) {
+        return false;
+    }
+    if (hit != nullptr) {
+        hit->HitCollider = ColliderOf(found.Body);
+        hit->Body = found.Body;
+        hit->Point = found.Point;
+        hit->Normal = found.Normal;
+        hit->Distance = found.Distance;
+    }
+    return true;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius, uint32_t layerMask,
+                                                   bool queryTriggers) const {
+    std::vector<Collider*> out;
+    for (const BodyHandle body : _scene.OverlapSphere(center, radius, layerMask, queryTriggers)) {
+        if (Collider* collider = ColliderOf(body)) {
+            out.push_back(collider);
+        }
+    }
+    return out;
+}
+
+}  // namespace engine

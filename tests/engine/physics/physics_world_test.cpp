@@ -1,0 +1,417 @@
+#include "engine/physics/physics_world.h"
+#include "engine/core/clock.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/controller_collider_hit.h"
+#include "engine/physics/physics_components.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/sphere_collider.h"
+#include "engine/physics/static_colliders.h"
+#include "engine/scene/component_factory.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+constexpr int kWallLayer = 8;
+constexpr int kPlayerLayer = 9;
+constexpr int kTriggerLayer = 10;
+constexpr float kArenaY = 1.08f;
+
+// Counts every contact callback its object receives, with the other side's name.
+class ContactLog : public Component {
+public:
+    int Enter = 0, Stay = 0, Exit = 0, Collisions = 0, Hits = 0;
+    std::vector<std::string> Names;
+    std::vector<Collision> CollisionsSeen;
+    std::vector<ControllerColliderHit> HitsSeen;
+    std::function<void(Collider&)> OnEnter;
+    int* EnterSink = nullptr;  // outlives the log, for objects destroyed during a test
+
+    void OnTriggerEnter(Collider& other) override {
+        ++Enter;
+        if (EnterSink != nullptr) {
+            ++*EnterSink;
+        }
+        Names.push_back("enter " + other.GetGameObject().Name());
+        if (OnEnter) {
+            OnEnter(other);
+        }
+    }
+    void OnTriggerStay(Collider&) override { ++Stay; }
+    void OnTriggerExit(Collider& other) override {
+        ++Exit;
+        Names.push_back("exit " + other.GetGameObject().Name());
+    }
+    void OnCollisionEnter(Collision& collision) override {
+        ++Collisions;
+        CollisionsSeen.push_back(collision);
+    }
+    void OnControllerColliderHit(ControllerColliderHit& hit) override {
+        ++Hits;
+        HitsSeen.push_back(hit);
+    }
+};
+
+// Moves its object by a fixed step in every FixedUpdate, either through the character
+// controller or by setting the transform, and counts the physics steps that see it inside
+// the x range [insideMin, insideMax].
+class Walker : public Component {
+public:
+    Walker(Vector3 step, bool useController, float insideMin, float insideMax)
+        : _step(step), _useController(useController), _min(insideMin), _max(insideMax) {}
+    int InsideSteps = 0;
+
+    void FixedUpdate() override {
+        if (_useController) {
+            GetComponent<CharacterController>()->Move(_step);
+        } else {
+            GetTransform().SetPosition(GetTransform().Position() + _step);
+        }
+        const float x = GetTransform().Position().x;
+        if (x >= _min && x <= _max) {
+            ++InsideSteps;
+        }
+    }
+
+private:
+    Vector3 _step;
+    bool _useController;
+    float _min, _max;
+};
+
+// A small arena: floor with its top at the arena plane, a wall at x = 6, a trigger zone round
+// the origin (x -1..1).
+struct Arena {
+    explicit Arena(uint64_t seed = 1) : world(clock, seed) {
+        AddStaticBox(world, {"Floor", "", 0, {0, kArenaY - 0.5f, 0}}, {40, 1, 40});
+        wall = &AddStaticBox(world, {"Wall", "Wall", kWallLayer, {6, kArenaY + 2, 0}}, {1, 4, 20});
+        zone = &AddStaticBox(world,
+                             {"Zone", "Grass", kTriggerLayer, {0, kArenaY + 1, 0}, kQuaternionIdentity, true},
+                             {2, 2, 2});
+        zoneLog = &zone->AddComponent<ContactLog>();
+    }
+
+    GameObject& Mech(const std::string& name, Vector3 feet) {
+        GameObject& mech = world.CreateGameObject(name);
+        mech.SetTag("Player");
+        mech.SetLayer(kPlayerLayer);
+        mech.GetTransform().SetPosition(feet);
+        mech.AddComponent<CharacterController>(0.5f, 2.0f, Vector3(0, 1, 0));
+        return mech;
+    }
+
+    ManualClock clock;
+    World world;
+    GameObject* wall = nullptr;
+    GameObject* zone = nullptr;
+    ContactLog* zoneLog = nullptr;
+};
+
+TEST(PhysicsWorldTest, TriggersCountAMoverAndAnObjectMovedByItsTransform) {
+    for (const bool useController : {true, false}) {
+        SCOPED_TRACE(useController ? "character controller" : "moved by transform");
+        Arena arena;
+        GameObject& mech = arena.Mech("Mech", {-4, kArenaY, 0});
+        if (!useController) {
+            // A remote player's mech on the server: a plain collider moved by network updates.
+            mech.GetComponent<CharacterController>()->SetEnabled(false);
+            mech.AddComponent<SphereCollider>(0.5f, Vector3(0, 1, 0));
+        }
+        auto& log = mech.AddComponent<ContactLog>();
+        // Zone x -1..1, the mech's shape reaches 0.5 either side of its x.
+        auto& walker = mech.AddComponent<Walker>(Vector3(0.1f, 0, 0), useController, -1.5f, 1.5f);
+        arena.world.RunFor(1.6);  // 80 steps: from x -4 to 4
+        EXPECT_GT(walker.InsideSteps, 20);
+        EXPECT_EQ(arena.zoneLog->Enter, 1);
+        EXPECT_NEAR(arena.zoneLog->Stay, walker.InsideSteps - 1, 1);
+        EXPECT_EQ(arena.zoneLog->Exit, 1);
+        EXPECT_EQ(log.Enter, 1);
+        EXPECT_EQ(log.Stay, arena.zoneLog->Stay);
+        EXPECT_EQ(log.Exit, 1);
+        EXPECT_EQ(arena.zoneLog->Names, (std::vector<std::string>{"enter Mech", "exit Mech"}));
+        EXPECT_EQ(log.Names, (std::vector<std::string>{"enter Zone", "exit Zone"}));
+    }
+}
+
+TEST(PhysicsWorldTest, MoverSlidesAlongTheWallAndReportsItsTag) {
+    Arena arena;
+    GameObject& mech = arena.Mech("Mech", {4, kArenaY, 0});
+    auto& log = mech.AddComponent<ContactLog>();
+    auto& controller = *mech.GetComponent<CharacterController>();
+    for (int i = 0; i < 30; ++i) {
+        controller.Move({0.3f, 0, 0.1f});
+    }
+    const Vector3 p = mech.GetTransform().Position();
+    EXPECT_LE(p.x, 5.5f - 0.5f + 1e-4f);
+    EXPECT_NEAR(p.z, 3.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(p.y, kArenaY);
+    EXPECT_TRUE(controller.IsGrounded());
+    EXPECT_TRUE(controller.Flags() & CollisionSides);
+    ASSERT_GT(log.Hits, 0);
+    EXPECT_TRUE(log.HitsSeen.front().GetGameObject().CompareTag("Wall"));
+    EXPECT_EQ(log.HitsSeen.front().Controller, &controller);
+}
+
+TEST(PhysicsWorldTest, QueriesSeeOnlyPresentCollidersOnTheMask) {
+    Arena arena;
+    GameObject& a = arena.Mech("A", {2, kArenaY, 0});
+    GameObject& b = arena.Mech("B", {3, kArenaY, 0});
+    GameObject& c = arena.Mech("C", {4, kArenaY, 0});
+    PhysicsWorld& physics = PhysicsWorld::Of(arena.world);
+    const Vector3 center(3, kArenaY + 1, 0);
+    auto names = [&](uint32_t mask, bool triggers) {
+        std::vector<std::string> out;
+        for (Collider* collider : physics.OverlapSphere(center, 1.6f, mask, triggers)) {
+            out.push_back(collider->GetGameObject().Name());
+        }
+        return out;
+    };
+    EXPECT_EQ(names(1u << kPlayerLayer, false), (std::vector<std::string>{"A", "B", "C"}));
+    b.SetActive(false);
+    c.GetComponent<CharacterController>()->SetEnabled(false);
+    EXPECT_EQ(names(1u << kPlayerLayer, false), (std::vector<std::string>{"A"}));
+    arena.world.Destroy(&a);  // gone for queries at once, though freed at the end of the frame
+    EXPECT_TRUE(names(1u << kPlayerLayer, false).empty());
+    b.SetActive(true);
+    EXPECT_EQ(names(1u << kPlayerLayer, false), (std::vector<std::string>{"B"}));
+
+    RaycastHit hit;
+    ASSERT_TRUE(physics.Raycast({0, kArenaY + 1, 0}, {1, 0, 0}, &hit));
+    EXPECT_EQ(&hit.GetGameObject(), &b);  // A is destroyed, so B is the first thing on the way
+    ASSERT_TRUE(physics.Raycast({0, kArenaY + 1, 0}, {1, 0, 0}, &hit, 100, 1u << kWallLayer));
+    EXPECT_TRUE(hit.GetGameObject().CompareTag("Wall"));
+    EXPECT_NEAR(hit.Distance, 5.5f, 1e-3f);
+    EXPECT_FALSE(physics.Raycast({0, kArenaY + 1, 0}, {1, 0, 0}, &hit, 5.0f, 1u << kWallLayer));
+    EXPECT_TRUE(physics.Linecast({0, kArenaY + 1, 0}, {8, kArenaY + 1, 0}, nullptr, 1u << kWallLayer));
+    EXPECT_FALSE(physics.Linecast({0, kArenaY + 1, 0}, {5, kArenaY + 1, 0}, nullptr, 1u << kWallLayer));
+    // The grass zone is a trigger: only when asked.
+    EXPECT_FALSE(physics.Raycast({0, kArenaY + 5, 0}, {0, -1, 0}, &hit, 10, 1u << kTriggerLayer));
+    ASSERT_TRUE(physics.Raycast({0, kArenaY + 5, 0}, {0, -1, 0}, &hit, 10, 1u << kTriggerLayer, true));
+    EXPECT_TRUE(hit.GetGameObject().CompareTag("Grass"));
+    // Ground straight below, as an aim marker checks it.
+    ASSERT_TRUE(physics.Raycast({-3, kArenaY + 2, 0}, {0, -1, 0}, &hit, 5, 1u));
+    EXPECT_NEAR(hit.Point.y, kArenaY, 1e-4f);
+    arena.world.RunFor(0.02);
+    EXPECT_EQ(physics.ColliderCount(), 5u);  // floor, wall, zone, B, C
+}
+
+TEST(PhysicsWorldTest, DestroyingInAHandlerStopsEveryLaterCallbackAboutIt) {
+    Arena arena;
+    // Both mechs start inside the zone, so the zone meets both in the same step.
+    GameObject& first = arena.Mech("First", {-0.5f, kArenaY, 0});
+    GameObject& second = arena.Mech("Second", {0.5f, kArenaY, 0});
+    int mechEnters = 0;
+    first.AddComponent<ContactLog>().EnterSink = &mechEnters;
+    second.AddComponent<ContactLog>().EnterSink = &mechEnters;
+    arena.zoneLog->OnEnter = [&](Collider& other) { arena.world.Destroy(&other.GetGameObject()); };
+    arena.world.RunFor(0.1);
+    EXPECT_EQ(arena.zoneLog->Enter, 2);
+    EXPECT_EQ(arena.zoneLog->Stay, 0);
+    EXPECT_EQ(arena.zoneLog->Exit, 0);  // a destroyed object does not leave, it is gone
+    EXPECT_EQ(mechEnters, 0);
+    EXPECT_EQ(PhysicsWorld::Of(arena.world).ColliderCount(), 3u);
+}
+
+// A straight projectile: pushed once along its forward axis when it starts.
+class Shot : public Component {
+public:
+    void Start() override { GetComponent<Rigidbody>()->AddForce(GetTransform().Forward() * 1000.0f); }
+};
+
+TEST(PhysicsWorldTest, PushedProjectileFliesHitsTheWallAndBothSidesHearIt) {
+    Arena arena;
+    GameObject& bullet = arena.world.CreateGameObject("Bullet");
+    bullet.SetTag("Bullet");
+    bullet.GetTransform().SetPositionAndRotation({0, kArenaY + 1, 3}, LookRotation({1, 0, 0}));
+    bullet.AddComponent<SphereCollider>(0.2f);
+    bullet.AddComponent<Rigidbody>(1.0f, false);
+    auto& bulletLog = bullet.AddComponent<ContactLog>();
+    bullet.AddComponent<Shot>();
+    auto& wallLog = arena.wall->AddComponent<ContactLog>();
+    arena.world.RunFor(0.04);
+    // 1000 units of force for one step on a mass of 1: 20 units per second along +x.
+    EXPECT_NEAR(bullet.GetComponent<Rigidbody>()->Velocity().x, 20.0f, 1e-3f);
+    EXPECT_GT(bullet.GetTransform().Position().x, 0.3f);
+    arena.world.RunFor(1.0);
+    ASSERT_EQ(bulletLog.Collisions, 1);
+    ASSERT_EQ(wallLog.Collisions, 1);
+    EXPECT_TRUE(bulletLog.CollisionsSeen[0].GetGameObject().CompareTag("Wall"));
+    EXPECT_TRUE(wallLog.CollisionsSeen[0].GetGameObject().CompareTag("Bullet"));
+    EXPECT_EQ(wallLog.CollisionsSeen[0].HitRigidbody, bullet.GetComponent<Rigidbody>());
+    EXPECT_NEAR(bulletLog.CollisionsSeen[0].Normal.x, -1.0f, 0.05f);
+    EXPECT_LT(bullet.GetTransform().Position().x, 5.5f);
+
+    // Kinematic: the transform rules, forces do nothing.
+    Rigidbody& body = *bullet.GetComponent<Rigidbody>();
+    body.SetIsKinematic(true);
+    bullet.GetTransform().SetPosition({0, kArenaY + 1, -5});
+    body.AddForce({1000, 0, 0});
+    arena.world.RunFor(0.2);
+    EXPECT_EQ(bullet.GetTransform().Position(), Vector3(0, kArenaY + 1, -5));
+}
+
+// Grows its sphere by one unit per second, as straight bullets do.
+class GrowingSphere : public Component {
+public:
+    void Update() override {
+        auto* sphere = GetComponent<SphereCollider>();
+        if (sphere->Radius() < 2.0f) {
+            sphere->SetRadius(sphere->Radius() + World().DeltaTime());
+        }
+    }
+};
+
+TEST(PhysicsWorldTest, SphereGrowingEveryFrameAndZoneScaledByItsTransformMeetWhatTheyReach) {
+    Arena arena;
+    GameObject& shot = arena.world.CreateGameObject("Shot");
+    shot.GetTransform().SetPosition({0, kArenaY + 1, 5});
+    shot.AddComponent<SphereCollider>(0.0f, kVectorZero, true);
+    shot.AddComponent<GrowingSphere>();
+    auto& shotLog = shot.AddComponent<ContactLog>();
+    GameObject& target = arena.Mech("Target", {0, kArenaY, 6.5f});  // capsule surface 1 away
+    arena.world.RunFor(0.9);
+    EXPECT_EQ(shotLog.Enter, 0);
+    arena.world.RunFor(0.3);
+    EXPECT_EQ(shotLog.Enter, 1);
+
+    // The zone shrinks by scale until the target standing at its edge is outside.
+    GameObject& mech = arena.Mech("Edge", {-1.3f, kArenaY, 0});
+    auto& mechLog = mech.AddComponent<ContactLog>();
+    arena.world.RunFor(0.04);
+    EXPECT_EQ(mechLog.Enter, 1);
+    arena.zone->GetTransform().SetLocalScale({0.5f, 1, 0.5f});
+    arena.world.RunFor(0.04);
+    EXPECT_EQ(mechLog.Exit, 1);
+    (void)target;
+}
+
+TEST(PhysicsWorldTest, LayerMatrixAndRuntimeLayerChangesApply) {
+    Arena arena;
+    PhysicsWorld& physics = PhysicsWorld::Of(arena.world);
+    physics.SetLayerCollision(kTriggerLayer, kPlayerLayer, false);
+    GameObject& mech = arena.Mech("Mech", {0, kArenaY, 0});
+    auto& log = mech.AddComponent<ContactLog>();
+    arena.world.RunFor(0.1);
+    EXPECT_EQ(log.Enter, 0);
+    mech.SetLayer(3);
+    arena.world.RunFor(0.04);
+    EXPECT_EQ(log.Enter, 1);
+    // Movers pass through layers their layer does not collide with.
+    physics.SetLayerCollision(3, kWallLayer, false);
+    auto& controller = *mech.GetComponent<CharacterController>();
+    controller.Move({10, 0, 0});
+    EXPECT_NEAR(mech.GetTransform().Position().x, 10.0f, 1e-4f);
+}
+
+TEST(PhysicsWorldTest, TwoWorldsWithTheSameMapNeverSeeEachOther) {
+    Arena first(1);
+    Arena second(2);
+    GameObject& mech = first.Mech("Mech", {-3, kArenaY, 0});
+    mech.AddComponent<Walker>(Vector3(0.1f, 0, 0), true, -1.5f, 1.5f);
+    // A mech in the second world stands where the first world's mech walks.
+    GameObject& other = second.Mech("Other", {2.0f, kArenaY, 0});
+    for (int i = 0; i < 60; ++i) {
+        first.clock.Advance(0.02);
+        first.world.Frame();
+        second.clock.Advance(0.02);
+        second.world.Frame();
+    }
+    EXPECT_EQ(first.zoneLog->Enter, 1);
+    EXPECT_EQ(second.zoneLog->Enter, 0);
+    EXPECT_NEAR(mech.GetTransform().Position().x, 3.0f, 1e-3f);  // never blocked by the other mech
+    PhysicsWorld& a = PhysicsWorld::Of(first.world);
+    PhysicsWorld& b = PhysicsWorld::Of(second.world);
+    EXPECT_NE(&a, &b);
+    const Vector3 mechCenter = mech.GetTransform().Position() + Vector3(0, 1, 0);
+    EXPECT_EQ(a.OverlapSphere(mechCenter, 0.1f, 1u << kPlayerLayer).size(), 1u);
+    EXPECT_TRUE(b.OverlapSphere(mechCenter, 0.1f, 1u << kPlayerLayer).empty());
+    EXPECT_EQ(b.OverlapSphere(other.GetTransform().Position() + Vector3(0, 1, 0), 0.1f).size(), 1u);
+}
+
+TEST(PhysicsWorldTest, BadTransformsAreRefusedWithoutHarm) {
+    Arena arena;
+    GameObject& mech = arena.Mech("Mech", {0, kArenaY, 0});
+    PhysicsWorld& physics = PhysicsWorld::Of(arena.world);
+    arena.world.RunFor(0.04);
+    const uint64_t before = physics.RejectedInputs();
+    mech.GetTransform().SetPosition({std::numeric_limits<float>::quiet_NaN(), 0, 0});
+    arena.world.RunFor(0.1);
+    EXPECT_EQ(physics.RejectedInputs(), before + 1);  // counted once, not every step
+    auto& controller = *mech.GetComponent<CharacterController>();
+    controller.Move({1, 0, 0});
+    mech.GetTransform().SetPosition({0, kArenaY, 0});
+    controller.Move({std::numeric_limits<float>::infinity(), 0, 0});
+    EXPECT_EQ(mech.GetTransform().Position(), Vector3(0, kArenaY, 0));
+    EXPECT_EQ(physics.RejectedInputs(), before + 3);
+    arena.world.RunFor(0.1);
+    // The body kept its last good pose throughout, so it never left the zone.
+    EXPECT_EQ(arena.zoneLog->Enter, 1);
+    EXPECT_EQ(arena.zoneLog->Exit, 0);
+    RaycastHit hit;
+    EXPECT_TRUE(physics.Raycast({-5, kArenaY + 1, 0}, {1, 0, 0}, &hit, 10, 1u << kPlayerLayer));
+}
+
+TEST(PhysicsComponentsTest, TemplatesBuildEveryPhysicsComponentAndRejectBadFields) {
+    RegisterPhysicsComponents();
+    Arena arena;
+    GameObject& object = arena.world.CreateGameObject("Built");
+    using Json = nlohmann::ordered_json;
+    ComponentFactory::Build("BoxCollider", object, Json::parse(R"({"size": [1, 2, 3], "isTrigger": true})"));
+    ComponentFactory::Build("SphereCollider", object,
+                            Json::parse(R"({"radius": 0.25, "center": [0, 1, 0]})"));
+    ComponentFactory::Build("CapsuleCollider", object, Json::parse(R"({"radius": 0.4, "height": 1.5})"));
+    ComponentFactory::Build(
+        "MeshCollider", object,
+        Json::parse(R"({"vertices": [[0,0,0],[1,0,0],[0,0,1]], "triangles": [0, 2, 1]})"));
+    ComponentFactory::Build("Rigidbody", object, Json::parse(R"({"mass": 2, "useGravity": false})"));
+    ComponentFactory::Build(
+        "CharacterController", object,
+        Json::parse(R"({"radius": 0.5, "height": 2, "center": [0, 1, 0], "slopeLimit": 30})"));
+    auto* box = object.GetComponent<BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Size(), Vector3(1, 2, 3));
+    EXPECT_TRUE(box->IsTrigger());
+    EXPECT_FLOAT_EQ(object.GetComponent<SphereCollider>()->Radius(), 0.25f);
+    EXPECT_FLOAT_EQ(object.GetComponent<Rigidbody>()->Mass(), 2.0f);
+    EXPECT_FLOAT_EQ(object.GetComponent<CharacterController>()->SlopeLimit(), 30.0f);
+    EXPECT_EQ(object.GetComponent<Rigidbody>()->AttachedCollider(), box);
+
+    struct Bad {
+        const char* type;
+        const char* fields;
+        const char* field;
+    };
+    const Bad bad[] = {
+        {"BoxCollider", R"({"size": [1, -2, 3]})", "size"},
+        {"SphereCollider", R"({"radius": -1})", "radius"},
+        {"SphereCollider", R"({"radius": "big"})", "radius"},
+        {"CapsuleCollider", R"({"height": -2})", "height"},
+        {"MeshCollider", R"({"vertices": [[0,0,0],[1,0,0]], "triangles": [0, 1, 2]})", "triangles"},
+        {"MeshCollider", R"({"vertices": [[0,0]], "triangles": []})", "vertices"},
+        {"Rigidbody", R"({"mass": 0})", "mass"},
+        {"CharacterController", R"({"slopeLimit": 120})", "slopeLimit"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.fields);
+        try {
+            ComponentFactory::Check(b.type, Json::parse(b.fields));
+            ADD_FAILURE() << "accepted";
+        } catch (const TemplateFieldError& e) {
+            EXPECT_EQ(e.Field(), b.field);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace engine
