@@ -185,10 +185,10 @@ bool ReadNavArea(Checker& c, const Json& value, const std::string& field, engine
     c.OnlyKeys(value, field, {"area", "shape", "center", "size", "yaw", "radius", "height"});
     bool ok = true;
     const Json* area = c.Member(value, field, "area", true);
-    if (area && (!area->is_number_integer() || area->get<long long>() < 1 ||
+    if (area && (!area->is_number_integer() || area->get<long long>() < engine::kNavAreaGround ||
                  area->get<long long>() > engine::kNavAreaMax)) {
         c.Error(Checker::Join(field, "area"),
-                "must be a whole number from 1 to " + std::to_string(engine::kNavAreaMax));
+                "must be a whole number from 0 to " + std::to_string(engine::kNavAreaMax));
         ok = false;
     } else if (area) {
         out.Area = area->get<int>();

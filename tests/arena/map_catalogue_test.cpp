@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
 namespace arena {
 namespace {
+
+constexpr int kNavAreaCentre = 0;
 
 const MapCatalogue& Shipped() {
     static const MapCatalogue::LoadResult result = MapCatalogue::Load(CLANQOR_ASSETS_DIR "/maps");
@@ -94,6 +97,44 @@ TEST(ShippedMaps, RandomMapIsOneThatAllowsTheModes) {
     EXPECT_EQ(maps.SelectRandomMap(static_cast<MatchMode>(9), MatchTeamMode::ALONE, [](int) { return 0; }),
               -1);
     EXPECT_EQ(maps.SelectRandomMap(MatchMode::LAST_STANDING, MatchTeamMode::ALONE, [](int) { return 5; }), 0);
+}
+
+// The free-for-all maps mark the zone's bands: pricing the inner band sends
+// a bot round the outside instead of across the centre.
+TEST(ShippedMaps, ZoneBandsCanBePricedOnTheFreeForAllMaps) {
+    const MapCatalogue& maps = Shipped();
+    for (int i : maps.MapsAllowing(lobby::MatchMode::LAST_STANDING, lobby::MatchTeamMode::ALONE)) {
+        // From the first start point to the one most nearly opposite it.
+        const std::vector<MapPoint>& starts = maps.Find(i)->StartPoints;
+        const glm::vec3 west = starts[0].Position;
+        glm::vec3 east = starts[1].Position;
+        for (const MapPoint& p : starts) {
+            if (p.Position.x * west.x + p.Position.z * west.z < east.x * west.x + east.z * west.z)
+                east = p.Position;
+        }
+        for (float bandCost : {1.0f, 50.0f}) {
+            engine::NavCrowd crowd(maps.NavMesh(i));
+            ASSERT_TRUE(crowd.SetAreaCost(2, bandCost));
+            ASSERT_TRUE(crowd.SetAreaCost(kNavAreaCentre, bandCost));
+            std::vector<glm::vec3> corners;
+            ASSERT_EQ(crowd.CalculatePath(west, east, corners), engine::NavPathStatus::PathComplete)
+                << maps.Find(i)->File;
+            // Checks points along the path, not only its corners.
+            float closest = 1e9f;
+            for (std::size_t c = 1; c < corners.size(); ++c) {
+                for (int k = 0; k <= 20; ++k) {
+                    const glm::vec3 p =
+                        corners[c - 1] + (corners[c] - corners[c - 1]) * (static_cast<float>(k) / 20.0f);
+                    closest = std::min(closest, std::hypot(p.x, p.z));
+                }
+            }
+            if (bandCost > 1.0f) {
+                EXPECT_GT(closest, 9.0f) << maps.Find(i)->File;
+            } else {
+                EXPECT_LT(closest, 5.0f) << maps.Find(i)->File;
+            }
+        }
+    }
 }
 
 class CatalogueFolder : public ::testing::Test {

@@ -102,8 +102,8 @@ TEST(MapLoader, NamesTheFileAndFieldOfEachProblem) {
          [](Json& m) { m.erase("teamStartPoints"); }},
         {"test.json: zoneStopPoints[0].newAcceleration: must lie in 0..1",
          [](Json& m) { m["zoneStopPoints"][0]["newAcceleration"] = 2; }},
-        {"test.json: navAreas[0].area: must be a whole number from 1 to 62",
-         [](Json& m) { m["navAreas"][0]["area"] = 0; }},
+        {"test.json: navAreas[0].area: must be a whole number from 0 to 62",
+         [](Json& m) { m["navAreas"][0]["area"] = 63; }},
         {"test.json: navAreas[0].shape: must be \"box\" or \"cylinder\"",
          [](Json& m) { m["navAreas"][0]["shape"] = "sphere"; }},
     };
