@@ -1,6 +1,7 @@
 #include "arena/arena_map_components.h"
 
 #include "arena/map.h"
+#include "arena/prefab_spawner.h"
 #include "arena/show_pings.h"
 #include "arena/spawn_item.h"
 #include "engine/scene/component_factory.h"
@@ -35,6 +36,22 @@ int32_t FontSize(const Fields& fields, const char* name, int32_t fallback) {
     if (size <= 0)
         throw engine::TemplateFieldError(name, "must be greater than 0");
     return size;
+}
+
+std::vector<std::string> TemplateIds(const Fields& fields) {
+    std::vector<std::string> ids;
+    if (!fields.contains("prefabs"))
+        return ids;
+    const Fields& list = fields["prefabs"];
+    if (!list.is_array())
+        throw engine::TemplateFieldError("prefabs", "must be an array of template ids");
+    for (const Fields& id : list) {
+        if (!id.is_string() || id.get<std::string>().empty()) {
+            throw engine::TemplateFieldError("prefabs", "must be an array of template ids");
+        }
+        ids.push_back(id.get<std::string>());
+    }
+    return ids;
 }
 
 void CheckShowPings(const Fields& fields) {
@@ -74,6 +91,12 @@ void RegisterArenaMapComponents() {
             pings.BadColor = FieldColor(fields, "BadColor", pings.BadColor);
         },
         CheckShowPings);
+    ComponentFactory::Register(
+        "PrefabSpawner",
+        [](GameObject& object, const Fields& fields) {
+            object.AddComponent<PrefabSpawner>().prefabs = TemplateIds(fields);
+        },
+        [](const Fields& fields) { TemplateIds(fields); });
 }
 
 }  // namespace arena

@@ -1,5 +1,6 @@
 #include "arena/arena_map_components.h"
 #include "arena/map.h"
+#include "arena/prefab_spawner.h"
 #include "arena/show_pings.h"
 #include "arena/spawn_item.h"
 #include "engine/core/clock.h"
@@ -156,6 +157,9 @@ TEST(ArenaMapComponents, TemplatesBuildAndCheckThem) {
     EXPECT_TRUE(pings->HidePings);
     engine::ComponentFactory::Build("SpawnItem", object, {{"Item", "items/coin"}});
     EXPECT_EQ(object.GetComponent<SpawnItem>()->Item, "items/coin");
+    engine::ComponentFactory::Build("PrefabSpawner", object, {{"prefabs", {"props/rock", "props/tree"}}});
+    EXPECT_EQ(object.GetComponent<PrefabSpawner>()->prefabs,
+              (std::vector<std::string>{"props/rock", "props/tree"}));
     engine::ComponentFactory::Build("MapDamageEffects", object, {});
     EXPECT_NE(object.GetComponent<MapDamageEffects>(), nullptr);
 
@@ -169,6 +173,7 @@ TEST(ArenaMapComponents, TemplatesBuildAndCheckThem) {
         {"ShowPings", {{"NormalColor", {1, 1, 1}}}, "NormalColor"},
         {"ShowPings", {{"BadColor", {2, 0, 0, 1}}}, "BadColor"},
         {"SpawnItem", nlohmann::ordered_json::object(), "Item"},
+        {"PrefabSpawner", {{"prefabs", {"props/rock", 3}}}, "prefabs"},
     };
     for (const Case& c : bad) {
         try {
