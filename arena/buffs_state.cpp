@@ -11,15 +11,14 @@ namespace arena {
 namespace {
 
 int16_t SaturateToInt16(int64_t value) {
-    return static_cast<int16_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+    return static_cast<int16_t>(std::clamp<int64_t>(value, std::numeric_limits<int16_t>::min(),
+                                                    std::numeric_limits<int16_t>::max()));
 }
 
 int32_t SaturateToInt32(double value) {
-    if (std::isnan(value))
-        return 0;
-    return static_cast<int32_t>(
-        std::clamp<double>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    if (std::isnan(value)) return 0;
+    return static_cast<int32_t>(std::clamp<double>(value, std::numeric_limits<int32_t>::min(),
+                                                   std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace
@@ -29,17 +28,14 @@ int16_t BuffsState::GetFeatheredDamageIncrease() const {
 }
 
 void BuffsState::SetFeatheredBuff(double now) {
-    if (!_host.CarrierActive())
-        return;
+    if (!_host.CarrierActive()) return;
     Feathered = true;
-    Sync.SetNetwork_featherCount(
-        std::min<int16_t>(SaturateToInt16(Sync._featherCount + 1), Settings.MaxFeatherStacks));
+    Sync.SetNetwork_featherCount(std::min<int16_t>(SaturateToInt16(Sync._featherCount + 1), Settings.MaxFeatherStacks));
     _featherExpiry = now + Settings.FeatherDuration;
 }
 
 void BuffsState::SetSlowDeBuff(double now) {
-    if (!_host.CarrierActive())
-        return;
+    if (!_host.CarrierActive()) return;
     // A slow on a slowed carrier only lasts longer; it never slows further.
     if (!Sync.Slowed) {
         _normalSpeed = _host.GetSpeed();
@@ -50,8 +46,7 @@ void BuffsState::SetSlowDeBuff(double now) {
 }
 
 int16_t BuffsState::SetWoundedDeBuff(double now) {
-    if (!_host.CarrierActive())
-        return 0;
+    if (!_host.CarrierActive()) return 0;
     Sync.SetNetworkWounded(true);
     _woundCount = std::min<int16_t>(SaturateToInt16(_woundCount + 1), Settings.MaxWoundStacks);
     _woundExpiry = now + Settings.WoundDuration;
@@ -62,10 +57,9 @@ void BuffsState::SetPoisonDeBuff(const mech::Attacker& attacker) {
     Sync.SetNetworkPoison(true);
     DropEnded();
 
-    auto same =
-        std::find_if(_activeDamagesOverTime.begin(), _activeDamagesOverTime.end(), [&](const auto& active) {
-            return active.Type == mech::DamageType::POISON && active.AttackerNetId == attacker.NetId;
-        });
+    auto same = std::find_if(_activeDamagesOverTime.begin(), _activeDamagesOverTime.end(), [&](const auto& active) {
+        return active.Type == mech::DamageType::POISON && active.AttackerNetId == attacker.NetId;
+    });
     if (same != _activeDamagesOverTime.end()) {
         // One poison per attacker: refreshed, and stronger up to the cap.
         same->Link->SetNumberOfTicks(Settings.PoisonTicks);
@@ -74,8 +68,7 @@ void BuffsState::SetPoisonDeBuff(const mech::Attacker& attacker) {
         if (shoulder != nullptr && shoulder->PassiveType == mech::PassiveType::DAMAGE_INCREASE &&
             shoulder->DamageType == mech::DamageType::POISON)
             share = shoulder->Percent;
-        int32_t stack = SaturateToInt32(
-            std::ceil(static_cast<double>(share * static_cast<float>(Settings.PoisonDamage))));
+        int32_t stack = SaturateToInt32(std::ceil(static_cast<double>(share * static_cast<float>(Settings.PoisonDamage))));
         int64_t cap = static_cast<int64_t>(stack) * Settings.MaxPoisonStacks;
         int64_t power = std::min<int64_t>(static_cast<int64_t>(same->Link->GetDamagePower()) + stack, cap);
         same->Link->SetDamagePower(SaturateToInt32(static_cast<double>(power)));
@@ -85,8 +78,7 @@ void BuffsState::SetPoisonDeBuff(const mech::Attacker& attacker) {
     std::unique_ptr<DamageOverTimeLink> link =
         _host.CreateDamageOverTime(static_cast<float>(Settings.PoisonDamage), mech::DamageType::POISON,
                                    Settings.PoisonInterval, Settings.PoisonTicks, attacker);
-    if (link)
-        _activeDamagesOverTime.push_back({attacker.NetId, mech::DamageType::POISON, std::move(link)});
+    if (link) _activeDamagesOverTime.push_back({attacker.NetId, mech::DamageType::POISON, std::move(link)});
 }
 
 void BuffsState::CheckEndOfDamageOverTime(const void* ended, mech::DamageType type) {
@@ -94,8 +86,7 @@ void BuffsState::CheckEndOfDamageOverTime(const void* ended, mech::DamageType ty
     DropEnded();
     bool anyLeft = std::any_of(_activeDamagesOverTime.begin(), _activeDamagesOverTime.end(),
                                [&](const auto& active) { return active.Type == type; });
-    if (!anyLeft && type == mech::DamageType::POISON)
-        Sync.SetNetworkPoison(false);
+    if (!anyLeft && type == mech::DamageType::POISON) Sync.SetNetworkPoison(false);
 }
 
 // Objects that ended without reporting (their target died or the match

@@ -34,13 +34,7 @@ struct BuffsSyncState {
 
     uint64_t DirtyMask = 0;
 
-    enum Bit : uint64_t {
-        SlowedBit = 1,
-        PoisonBit = 2,
-        DisarmedBit = 4,
-        WoundedBit = 8,
-        FeatherCountBit = 16
-    };
+    enum Bit : uint64_t { SlowedBit = 1, PoisonBit = 2, DisarmedBit = 4, WoundedBit = 8, FeatherCountBit = 16 };
 
     void SetNetworkSlowed(bool v) { Set(Slowed, v, SlowedBit); }
     void SetNetworkPoison(bool v) { Set(Poison, v, PoisonBit); }
@@ -51,8 +45,7 @@ struct BuffsSyncState {
 private:
     template <typename T>
     void Set(T& field, T value, uint64_t bit) {
-        if (field == value)
-            return;
+        if (field == value) return;
         field = value;
         DirtyMask |= bit;
     }

@@ -47,9 +47,8 @@ public:
     bool CarrierActive() const override { return Active; }
     float GetSpeed() const override { return Speed; }
     void SetSpeed(float speed) override { Speed = speed; }
-    std::unique_ptr<DamageOverTimeLink> CreateDamageOverTime(float damage, mech::DamageType type,
-                                                             float interval, int16_t ticks,
-                                                             const mech::Attacker& attacker) override {
+    std::unique_ptr<DamageOverTimeLink> CreateDamageOverTime(float damage, mech::DamageType type, float interval,
+                                                             int16_t ticks, const mech::Attacker& attacker) override {
         EXPECT_EQ(type, mech::DamageType::POISON);
         EXPECT_EQ(interval, 1.0f);
         auto dot = std::make_shared<FakeDamageOverTime>();
@@ -139,8 +138,7 @@ TEST_F(BuffsTest, WoundsAddTheirStacksToTheWoundingHit) {
     EXPECT_FALSE(buffs.Sync.Wounded);
     EXPECT_EQ(buffs.SetWoundedDeBuff(clock.Now()), 3) << "healed wounds start over";
 
-    for (int wound = 0; wound < 12; ++wound)
-        buffs.SetWoundedDeBuff(clock.Now());
+    for (int wound = 0; wound < 12; ++wound) buffs.SetWoundedDeBuff(clock.Now());
     EXPECT_EQ(buffs._woundCount, 10);
 }
 
@@ -220,8 +218,7 @@ TEST_F(BuffsTest, PoisonShoulderOfTheAttackerRaisesEachStack) {
     buffs.SetPoisonDeBuff(attacker);
     buffs.SetPoisonDeBuff(attacker);
     EXPECT_EQ(carrier.Poisons[0]->DamagePower, 10 + 13);  // ceiling of 12.5
-    for (int poisoning = 0; poisoning < 20; ++poisoning)
-        buffs.SetPoisonDeBuff(attacker);
+    for (int poisoning = 0; poisoning < 20; ++poisoning) buffs.SetPoisonDeBuff(attacker);
     EXPECT_EQ(carrier.Poisons[0]->DamagePower, 130);
 }
 
@@ -249,8 +246,7 @@ TEST(BuffsSync, FlagsAsBytesThenTheCount) {
     net::NetworkWriter full;
     mech::WriteSyncFull(full, state);
     net::NetworkWriter expected;
-    for (bool flag : {false, true, false, false})
-        expected.WriteBool(flag);
+    for (bool flag : {false, true, false, false}) expected.WriteBool(flag);
     expected.WriteInt16(3);
     EXPECT_TRUE(std::ranges::equal(full.Data(), expected.Data()));
 }
