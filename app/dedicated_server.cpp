@@ -12,11 +12,10 @@
 
 namespace app {
 
-DedicatedServer::DedicatedServer(std::filesystem::path dataFolder, std::uint64_t seed)
-    : _world(_clock, seed) {
+DedicatedServer::DedicatedServer(std::uint64_t seed) : _world(_clock, seed) {
     // Added in start order: the world starts components in the order they were added.
     engine::GameObject& shell = _world.CreateGameObject("Application");
-    _configuration = &shell.AddComponent<frontend::AppConfiguration>(std::move(dataFolder));
+    _configuration = &shell.AddComponent<frontend::AppConfiguration>();
     _developperSettings = &shell.AddComponent<frontend::DevelopperSettings>(true);
     _autoHostClient = &shell.AddComponent<lobby::AutoHostClient>(std::string(Version));
 }

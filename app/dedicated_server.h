@@ -1,7 +1,7 @@
 #pragma once
 
 #include <atomic>
-#include <filesystem>
+#include <cstdint>
 
 #include "engine/core/clock.h"
 #include "engine/scene/world.h"
@@ -22,7 +22,8 @@ class DedicatedServer {
 public:
     static constexpr double FrameRate = 50.0;
 
-    DedicatedServer(std::filesystem::path dataFolder, std::uint64_t seed);
+    // The configuration comes from the application's data folder (engine::AppDataDir()).
+    explicit DedicatedServer(std::uint64_t seed);
 
     // Runs the first frame, in which the components start in their order;
     // false when the server cannot run.

@@ -6,10 +6,10 @@
 #include <random>
 #include <string>
 
-#include "app/app_data_folder.h"
 #include "app/dedicated_server.h"
 #include "app/version.h"
 #include "engine/core/log.h"
+#include "engine/platform/app_paths.h"
 #include "lobby/auto_host_client.h"
 
 namespace {
@@ -54,8 +54,10 @@ int main(int argc, char** argv) {
     InstallStopHandlers();
     std::random_device entropy;
     const std::uint64_t seed = (static_cast<std::uint64_t>(entropy()) << 32) | entropy();
-    app::DedicatedServer server(
-        dataDir.empty() ? app::DefaultAppDataFolder() : std::filesystem::path(dataDir), seed);
+    if (!dataDir.empty()) {
+        engine::SetAppDataDir(dataDir);
+    }
+    app::DedicatedServer server(seed);
     if (!server.Start()) {
         return 1;
     }

@@ -1,6 +1,7 @@
 #include "frontend/app_configuration.h"
 
 #include "engine/core/log.h"
+#include "engine/platform/app_paths.h"
 #include "engine/scene/world.h"
 
 #include <fstream>
@@ -67,6 +68,8 @@ bool IsSecretProperty(std::string_view key) {
     }
     return true;
 }
+
+AppConfiguration::AppConfiguration() : AppConfiguration(engine::AppDataDir()) {}
 
 AppConfiguration::AppConfiguration(std::filesystem::path dataFolder)
     : _filePath(std::move(dataFolder) / std::string(FileName)) {}

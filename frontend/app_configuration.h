@@ -43,6 +43,8 @@ public:
     // Its value is a credential of the server and never reaches the log.
     static constexpr std::string_view ApiKeyProperty = "serverApiKey";
 
+    // Reads from the application's data folder (engine::AppDataDir()).
+    AppConfiguration();
     explicit AppConfiguration(std::filesystem::path dataFolder);
     ~AppConfiguration() override;
 

@@ -21,9 +21,6 @@ using ::testing::Not;
 constexpr seconds timeout{60};
 constexpr const char* apiKey = "e2e-secret-api-key-value";
 
-const std::map<std::string, std::optional<std::string>> noDisplay{{"DISPLAY", std::nullopt},
-                                                                  {"WAYLAND_DISPLAY", std::nullopt}};
-
 std::string ServerConfig() {
     return std::string("serverPort=7790\r\nisInternalTesting=False\r\nserverApiKey=") + apiKey + "\r\n";
 }
@@ -41,10 +38,15 @@ TEST(ClanqorProcess, HeadlessServerStartsAndStopsCleanlyOnSigterm) {
     EXPECT_THAT(server.Output(), Not(HasSubstr(apiKey)));
 }
 
+// Also the default data folder: $XDG_DATA_HOME/clanqor when no --data-dir is given.
 TEST(ClanqorProcess, NoDisplayMeansServerAndSigintStopsIt) {
-    frontend::testing::TempFolder folder;
-    folder.Write("application.config", ServerConfig());
-    testing::ChildProcess server(CLANQOR_EXECUTABLE, {"--data-dir", folder.Path().string()}, noDisplay);
+    frontend::testing::TempFolder dataHome;
+    std::filesystem::create_directory(dataHome.Path() / "clanqor");
+    dataHome.Write("clanqor/application.config", ServerConfig());
+    testing::ChildProcess server(CLANQOR_EXECUTABLE, {},
+                                 {{"DISPLAY", std::nullopt},
+                                  {"WAYLAND_DISPLAY", std::nullopt},
+                                  {"XDG_DATA_HOME", dataHome.Path().string()}});
 
     ASSERT_TRUE(server.WaitForLine("=== Port: 7790 ===", timeout)) << server.Output();
     server.Signal(SIGINT);
