@@ -64,7 +64,7 @@ void BuffsState::SetPoisonDeBuff(const mech::Attacker& attacker) {
         // One poison per attacker: refreshed, and stronger up to the cap.
         same->Link->SetNumberOfTicks(Settings.PoisonTicks);
         float share = 1.0f;
-        const mech::Shoulder* shoulder = attacker.Present() ? attacker.Stats->Shoulder.get() : nullptr;
+        const mech::Shoulder* shoulder = attacker.Present() ? attacker.Rules->Shoulder.get() : nullptr;
         if (shoulder != nullptr && shoulder->PassiveType == mech::PassiveType::DAMAGE_INCREASE &&
             shoulder->DamageType == mech::DamageType::POISON)
             share = shoulder->Percent;

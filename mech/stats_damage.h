@@ -9,7 +9,7 @@
 
 namespace mech {
 
-class PlayerMechController;  // the mech hub, made by the mech set-up
+class Stats;
 class StatsRules;
 class MechBuffs;
 
@@ -37,13 +37,13 @@ struct DamageOverTimeTick {
 // call only and are null once the attacker has left the match; the identity
 // numbers stay meaningful either way.
 struct Attacker {
-    PlayerMechController* Mech = nullptr;
-    StatsRules* Stats = nullptr;
+    mech::Stats* Component = nullptr;  // the attacker's stats component, when it runs in a world
+    StatsRules* Rules = nullptr;
     MechBuffs* Buffs = nullptr;
     uint32_t NetId = 0;         // network identity of the attacker's mech, 0 when unknown
     uint32_t ShooterNetId = 0;  // its lobby player's identity, or the mech's own for a bot
 
-    bool Present() const { return Stats != nullptr; }
+    bool Present() const { return Rules != nullptr; }
 };
 
 // The buffs of a mech as the damage intake uses them (implemented by the

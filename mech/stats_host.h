@@ -26,7 +26,8 @@ public:
     virtual void DropBooster() = 0;
 
     virtual bool IsPublicMatch() const = 0;
-    virtual void StealMMR(StatsRules& killer, StatsRules& dead) = 0;
+    // Only for a killer that is still in the match.
+    virtual void StealMMR(const Attacker& killer, StatsRules& dead) = 0;
     virtual uint16_t PenalizedMMR() const = 0;
     // Both do nothing when the mech has no match manager.
     virtual void AddDeadPlayer(const std::string& id, const std::string& name, int32_t kills, int32_t score,

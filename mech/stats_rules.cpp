@@ -130,7 +130,7 @@ void StatsRules::Damage(const DamageRecord& damage, const Attacker& attacker) {
 
     // A shooter that has left keeps no body to be incompatible with.
     float boost = attacker.Present()
-                      ? BoostByCompatibility(damage.RaceOfPartMakingDamage, attacker.Stats->MechRace)
+                      ? BoostByCompatibility(damage.RaceOfPartMakingDamage, attacker.Rules->MechRace)
                       : 1.0f;
     float rps = RpsMultiplierByGroup(damage.GroupType, Type);
     float reduction = 0.0f;
@@ -153,7 +153,7 @@ void StatsRules::Damage(const DamageRecord& damage, const Attacker& attacker) {
             if (ownBuffs) ownBuffs->SetPoisonDeBuff(attacker);
             break;
         case HitEffect::HP_STEAL:
-            if (attacker.Present()) attacker.Stats->Heal(toLifeDamage);
+            if (attacker.Present()) attacker.Rules->Heal(toLifeDamage);
             break;
         case HitEffect::FEATHER:
             if (attacker.Buffs) attacker.Buffs->SetFeatheredBuff();
@@ -171,7 +171,7 @@ void StatsRules::Damage(const DamageRecord& damage, const Attacker& attacker) {
 
     if (toLifeDamage <= 0) return;
     lastPlayerHitId = attacker.NetId;
-    if (!damage.IsSpecial && attacker.Present()) attacker.Stats->AddSkillEnergy(toLifeDamage);
+    if (!damage.IsSpecial && attacker.Present()) attacker.Rules->AddSkillEnergy(toLifeDamage);
     _host.RPCShowHitText(toLifeDamage, damage.Critical, attacker.ShooterNetId);
     TakeLife(toLifeDamage, &attacker);
 }
@@ -242,9 +242,9 @@ void StatsRules::Dead(const Attacker& killer) {
     // A killer that has left gets neither the kill nor the MMR; the death
     // itself is recorded all the same.
     if (killer.Present()) {
-        StatsSyncState& killerSync = killer.Stats->Sync;
+        StatsSyncState& killerSync = killer.Rules->Sync;
         killerSync.SetNetworkCurrentKillerCount(static_cast<uint16_t>(killerSync.CurrentKillerCount + 1));
-        if (_host.IsPublicMatch()) _host.StealMMR(*killer.Stats, *this);
+        if (_host.IsPublicMatch()) _host.StealMMR(killer, *this);
     }
     _host.DropBooster();
     if (_host.IsHuman()) _host.TargetPlayerDead(lastPlayerHitId);

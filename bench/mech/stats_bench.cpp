@@ -53,7 +53,7 @@ public:
     void SetMovementSpeed(float speed) override { _speed = speed; }
     void DropBooster() override {}
     bool IsPublicMatch() const override { return true; }
-    void StealMMR(mech::StatsRules&, mech::StatsRules&) override {}
+    void StealMMR(const mech::Attacker&, mech::StatsRules&) override {}
     uint16_t PenalizedMMR() const override { return 10; }
     void AddDeadPlayer(const std::string&, const std::string&, int32_t, int32_t, bool) override {}
     void AddLivingPlayer(const std::string&, const std::string&, int32_t, int32_t, bool) override {}

@@ -165,7 +165,7 @@ public:
     void SetMovementSpeed(float) override {}
     void DropBooster() override {}
     bool IsPublicMatch() const override { return false; }
-    void StealMMR(mech::StatsRules&, mech::StatsRules&) override {}
+    void StealMMR(const mech::Attacker&, mech::StatsRules&) override {}
     uint16_t PenalizedMMR() const override { return 0; }
     void AddDeadPlayer(const std::string&, const std::string&, int32_t, int32_t, bool) override {}
     void AddLivingPlayer(const std::string&, const std::string&, int32_t, int32_t, bool) override {}

@@ -34,8 +34,9 @@ public:
     void SetMovementSpeed(float speed) override { MovementSpeed = speed; }
     void DropBooster() override { ++BoostersDropped; }
     bool IsPublicMatch() const override { return PublicMatch; }
-    void StealMMR(StatsRules& killer, StatsRules& dead) override {
+    void StealMMR(const Attacker& attacker, StatsRules& dead) override {
         ++MMRSteals;
+        StatsRules& killer = *attacker.Rules;
         killer.Sync.SetNetworkCurrentMMR(static_cast<int16_t>(killer.CurrentMMR() + 10));
         dead.Sync.SetNetworkCurrentMMR(static_cast<int16_t>(dead.CurrentMMR() - 10));
     }

@@ -1,0 +1,173 @@
+#pragma once
+// The networked stats component on every mech, player or bot. The server runs
+// the rules (mech/stats_rules.h) and publishes their state through the
+// synchronised variables below; clients show it (mech/stats_view.h).
+//
+// Callers hand attackers over as handles; a handle is resolved once per call,
+// so an attacker that has left the match is simply absent from that call.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/scene/ref.h"
+#include "mech/loadout_records.h"
+#include "mech/stats_damage.h"
+#include "mech/stats_host.h"
+#include "mech/stats_rules.h"
+#include "mech/stats_settings.h"
+#include "net/network_behaviour.h"
+#include "net/remote_call.h"
+#include "net/sync_var.h"
+
+namespace mech {
+
+class StatsSurroundings;
+
+class Stats : public net::NetworkBehaviour, private StatsHost {
+    template <typename T>
+    static constexpr void (Stats::*NoHook())(const T&, const T&) {
+        return nullptr;
+    }
+
+public:
+    // The configuration's values for every mech of the process, set at start-up
+    // after the configuration is read; without them the template's stay.
+    inline static std::optional<StatsSettings> ConfiguredSettings;
+
+    net::SyncVar<int16_t> PlayerTeam{this, "PlayerTeam"};
+    net::SyncVar<std::string> Name{this, "Name", &Stats::UpdatePlayerName};
+    net::SyncVar<uint16_t> CurrentPlayerNumber{this, "CurrentPlayerNumber", &Stats::UpdatePlayerCount};
+    net::SyncVar<uint16_t> CurrentKillerCount{this, "CurrentKillerCount", &Stats::UpdatePlayerKillerCount};
+    net::SyncVar<uint32_t> PlayerNetId{this, "PlayerNetId"};
+    net::SyncVar<VorpelInfoRef> VorpelInfo{this, "VorpelInfo"};
+    net::SyncVar<bool> IsDead{this, "IsDead"};
+    net::SyncVar<int16_t> Life{this, "Life", &Stats::UpdateLifeBars};
+    net::SyncVar<int16_t> MaxLife{this, "MaxLife", &Stats::UpdateBars};
+    net::SyncVar<int16_t> CurrentMMR{this, "CurrentMMR", &Stats::ChangeMMR};
+    net::SyncVar<float> Energy{this, "Energy", &Stats::UpdateEnergyBars, StatsRules::START_ENERGY};
+    net::SyncVar<float> MaxEnergy{this, "MaxEnergy", NoHook<float>(), StatsRules::START_ENERGY};
+    net::SyncVar<int16_t> SkillEnergyLevel{this, "SkillEnergyLevel"};
+    net::SyncVar<int16_t> DamageToRechargeLeftArm{this, "DamageToRechargeLeftArm"};
+
+    Stats() : _rules(*this) {}
+
+    // The server's rules and values (Hp, DamageIncrement, IsDamageImmune, MMR,
+    // MechRace, Shoulder...). Writes to Rules().Sync reach clients at Publish().
+    StatsRules& Rules() { return _rules; }
+    const StatsRules& Rules() const { return _rules; }
+    void Publish();
+
+    // ---- server ----
+    void SetupStats(int16_t hp, int16_t speed, int16_t skill, int16_t morale, int16_t damageToRechargeLeftArm,
+                    std::shared_ptr<const mech::Shoulder> shoulder);
+    void SetGroup(PartRaceFilter race) { _rules.SetGroup(race); }
+    // shooterNetId is the projectile's shooter identity (the lobby player's, or
+    // the mech's own for a bot); it stays valid after the shooter has left.
+    void Damage(const DamageRecord& damage, engine::Ref<Stats> attacker, uint32_t shooterNetId);
+    void DOT(const DamageOverTimeTick& dot, engine::Ref<Stats> attacker, uint32_t shooterNetId);
+    void DirectDamage(int16_t amount);
+    void MapZoneDamage(float damagePercent);
+    void Heal(int16_t amount);
+    void AddSkillEnergy(int16_t amount);
+    void UpdateBoosterPlusStats(int16_t boosterCount);
+    void TimeToOutOfCombat();
+    void SetLivingState(bool penalized);
+
+    void SetNetworkPlayerTeam(int16_t v);
+    void SetNetworkName(std::string v);
+    void SetNetworkCurrentPlayerNumber(uint16_t v);
+    void SetNetworkPlayerNetId(uint32_t v);
+    void SetNetworkVorpelInfo(VorpelInfoRef v);
+    void SetNetworkCurrentMMR(int16_t v);
+
+    static int16_t GetDamageGroup(PartRaceFilter race) { return StatsRules::GetDamageGroup(race); }
+    static float RpsMultiplierByGroup(int16_t attackerGroup, int16_t defenderGroup) {
+        return StatsRules::RpsMultiplierByGroup(attackerGroup, defenderGroup);
+    }
+    static float RpsMultiplierByType(PartRaceFilter attackerRace, PartRaceFilter defenderRace) {
+        return StatsRules::RpsMultiplierByType(attackerRace, defenderRace);
+    }
+    static float BoostByCompatibility(PartRaceFilter part, PartRaceFilter body) {
+        return StatsRules::BoostByCompatibility(part, body);
+    }
+    static float BoostByCompatibility(const PartGenericInfo* part, const PartGenericInfo* body) {
+        return StatsRules::BoostByCompatibility(part, body);
+    }
+
+    // ---- client calls ----
+    void RPCShowHitText(int16_t damage, bool critical, uint32_t damageSourceNetId) override {
+        kRPCShowHitText.Send(*this, damage, critical, damageSourceNetId);
+    }
+    void RpcKillerPanel(uint32_t killer) override { kRpcKillerPanel.Send(*this, killer); }
+    void RpcSetDeadState(const std::string& id, const std::string& name, int32_t kills, int32_t score,
+                         bool penalized) override {
+        kRpcSetDeadState.Send(*this, id, name, kills, score, penalized);
+    }
+    void RpcSetLivingState(const std::string& id, const std::string& name, int32_t kills, int32_t score,
+                           bool penalized) override {
+        kRpcSetLivingState.Send(*this, id, name, kills, score, penalized);
+    }
+    void TargetPlayerDead(uint32_t lastPlayerHitId) override { kTargetPlayerDead.Send(*this, lastPlayerHitId); }
+
+    static const net::ClientRpc<Stats, int16_t, bool, uint32_t> kRPCShowHitText;
+    static const net::ClientRpc<Stats, uint32_t> kRpcKillerPanel;
+    static const net::ClientRpc<Stats, std::string, std::string, int32_t, int32_t, bool> kRpcSetDeadState;
+    static const net::ClientRpc<Stats, std::string, std::string, int32_t, int32_t, bool> kRpcSetLivingState;
+    static const net::TargetRpc<Stats, uint32_t> kTargetPlayerDead;
+
+    void Start() override;
+    void Update() override;
+
+private:
+    // StatsHost, over the rest of the mech.
+    void SetCombatState(float seconds) override;
+    bool HiddenInGrass() const override;
+    MechBuffs* OwnBuffs() override;
+    void SetMovementSpeed(float speed) override;
+    void DropBooster() override;
+    bool IsPublicMatch() const override;
+    void StealMMR(const Attacker& killer, StatsRules& dead) override;
+    uint16_t PenalizedMMR() const override;
+    void AddDeadPlayer(const std::string& id, const std::string& name, int32_t kills, int32_t score,
+                       bool penalized) override;
+    void AddLivingPlayer(const std::string& id, const std::string& name, int32_t kills, int32_t score,
+                         bool penalized) override;
+    bool IsHuman() const override;
+    std::string PlayerDatabaseId() const override;
+    uint32_t OwnNetId() const override { return NetId(); }
+    void HideOnServer() override;
+    void DetachFromParent() override;
+
+    Attacker Resolve(const engine::Ref<Stats>& attacker, uint32_t shooterNetId) const;
+    StatsSurroundings* Surroundings() const;
+
+    void UserCode_RPCShowHitText(int16_t damage, bool critical, uint32_t damageSourceNetId);
+    void UserCode_RpcKillerPanel(uint32_t killer);
+    void UserCode_RpcSetDeadState(std::string id, std::string name, int32_t kills, int32_t score, bool penalized);
+    void UserCode_RpcSetLivingState(std::string id, std::string name, int32_t kills, int32_t score, bool penalized);
+    void UserCode_TargetPlayerDead(uint32_t lastPlayerHitId);
+
+    void UpdatePlayerName(const std::string& oldValue, const std::string& newValue);
+    void UpdatePlayerCount(const uint16_t& oldValue, const uint16_t& newValue);
+    void UpdatePlayerKillerCount(const uint16_t& oldValue, const uint16_t& newValue);
+    void UpdateLifeBars(const int16_t& oldValue, const int16_t& newValue);
+    void UpdateBars(const int16_t& oldValue, const int16_t& newValue);
+    void ChangeMMR(const int16_t& oldValue, const int16_t& newValue);
+    void UpdateEnergyBars(const float& oldValue, const float& newValue);
+
+    StatsRules _rules;
+};
+
+inline const net::ClientRpc<Stats, int16_t, bool, uint32_t> Stats::kRPCShowHitText{
+    "RPCShowHitText", &Stats::UserCode_RPCShowHitText};
+inline const net::ClientRpc<Stats, uint32_t> Stats::kRpcKillerPanel{"RpcKillerPanel", &Stats::UserCode_RpcKillerPanel};
+inline const net::ClientRpc<Stats, std::string, std::string, int32_t, int32_t, bool> Stats::kRpcSetDeadState{
+    "RpcSetDeadState", &Stats::UserCode_RpcSetDeadState};
+inline const net::ClientRpc<Stats, std::string, std::string, int32_t, int32_t, bool> Stats::kRpcSetLivingState{
+    "RpcSetLivingState", &Stats::UserCode_RpcSetLivingState};
+inline const net::TargetRpc<Stats, uint32_t> Stats::kTargetPlayerDead{"TargetPlayerDead",
+                                                                      &Stats::UserCode_TargetPlayerDead};
+
+}  // namespace mech
