@@ -1,9 +1,12 @@
-// Bake time and memory of each shipped map's navmesh, and the cost of one
-// crowd step with a full match of agents.
+// Bake time and memory of each shipped map's navmesh, the cost of one crowd
+// step with a full match of agents, and of loading a match's map.
 #include "arena/map_catalogue.h"
 #include "arena/map_loader.h"
+#include "arena/maps_controller.h"
+#include "engine/core/clock.h"
 #include "engine/nav/nav_crowd.h"
 #include "engine/nav/nav_mesh.h"
+#include "engine/scene/world.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -69,6 +72,21 @@ void BM_CrowdStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CrowdStep)->Unit(benchmark::kMicrosecond);
+
+// What a server pays when a match starts: its map's objects and colliders in
+// a fresh world, navigation on the already baked mesh.
+void BM_LoadMatchMap(benchmark::State& state) {
+    static const auto catalogue = arena::MapCatalogue::Load(CLANQOR_ASSETS_DIR "/maps").Catalogue;
+    const int index = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        engine::ManualClock clock;
+        engine::World world(clock, 1);
+        benchmark::DoNotOptimize(arena::MapsController::LoadMatchMap(world, catalogue, index));
+        world.Frame();
+    }
+    state.SetLabel(catalogue->Find(index)->Name);
+}
+BENCHMARK(BM_LoadMatchMap)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
