@@ -590,6 +590,9 @@ bool PhysicsScene::SetShape(BodyHandle handle, const ShapeDesc& shape) {
     }
     const bool wasIn = body->InWorld;
     RemoveFromWorld(*body);
+    if (body->Desc.Motion == BodyMotion::Static) {
+        body->Desc.Motion = BodyMotion::Kinematic;  // resized at run time: not map geometry
+    }
     if (!BuildShape(*body, shape)) {
         if (wasIn) {
             AddToWorld(*body);
@@ -614,6 +617,10 @@ bool PhysicsScene::SetSphereRadius(BodyHandle handle, float radius) {
         return Reject();
     }
     body->Desc.Shape.Radius = radius;
+    if (body->Desc.Motion == BodyMotion::Static) {
+        body->Desc.Motion = BodyMotion::Kinematic;  // growing at run time: not map geometry
+        Refresh(*body);
+    }
     auto* sphere = static_cast<btSphereShape*>(body->Shape);
     sphere->setUnscaledRadius(std::max(radius * MaxAbs(FlooredScale(body->Desc.Shape.Scale)), kMinExtent));
     if (body->Motion == BodyMotion::Dynamic) {

@@ -50,6 +50,7 @@ public:
     glm::vec3 GetPosition(BodyHandle body) const;
     glm::quat GetRotation(BodyHandle body) const;
 
+    // Resizing a static body makes it kinematic too, for the same reason.
     bool SetShape(BodyHandle body, const ShapeDesc& shape);
     const ShapeDesc* GetShape(BodyHandle body) const;
     // Fast path for growing projectiles: changes a sphere's radius without rebuilding anything.

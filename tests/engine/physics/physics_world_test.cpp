@@ -275,7 +275,7 @@ public:
 TEST(PhysicsWorldTest, SphereGrowingEveryFrameAndZoneScaledByItsTransformMeetWhatTheyReach) {
     Arena arena;
     GameObject& shot = arena.world.CreateGameObject("Shot");
-    shot.GetTransform().SetPosition({0, kArenaY + 1, 5});
+    shot.GetTransform().SetPosition({0, kArenaY + 1.5f, 5});  // clear of the floor at its full size
     shot.AddComponent<SphereCollider>(0.0f, kVectorZero, true);
     shot.AddComponent<GrowingSphere>();
     auto& shotLog = shot.AddComponent<ContactLog>();
@@ -294,6 +294,19 @@ TEST(PhysicsWorldTest, SphereGrowingEveryFrameAndZoneScaledByItsTransformMeetWha
     arena.world.RunFor(0.04);
     EXPECT_EQ(mechLog.Exit, 1);
     (void)target;
+
+    // Two pieces of map geometry meet once one of them changes size: a shrinking hazard area
+    // reaching a stop marker, both placed once and never moved.
+    GameObject& area = AddStaticBox(
+        arena.world, {"Area", "MapDamage", kTriggerLayer, {10, kArenaY, -10}, kQuaternionIdentity, true},
+        {1, 1, 1});
+    GameObject& stop = AddStaticBox(arena.world, {"Stop", "", 0, {13, kArenaY, -10}}, {1, 1, 1});
+    auto& stopLog = stop.AddComponent<ContactLog>();
+    arena.world.RunFor(0.04);
+    EXPECT_EQ(stopLog.Enter, 0);
+    area.GetTransform().SetLocalScale({8, 1, 1});
+    arena.world.RunFor(0.04);
+    EXPECT_EQ(stopLog.Enter, 1);
 }
 
 TEST(PhysicsWorldTest, LayerMatrixAndRuntimeLayerChangesApply) {
