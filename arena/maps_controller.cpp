@@ -9,6 +9,7 @@
 #include "engine/scene/world.h"
 
 #include <exception>
+#include <stdexcept>
 
 namespace arena {
 namespace {
@@ -79,9 +80,14 @@ MapsController* MapsController::Of(engine::World& world) {
     return nullptr;
 }
 
-Map& BuildMapObject(engine::World& world, engine::Transform* parent,
+Map* BuildMapObject(engine::World& world, engine::Transform* parent,
                     std::shared_ptr<const MapCatalogue> catalogue, int mapIndex, const MapLayers& layers) {
-    const MapData& data = *catalogue->Find(mapIndex);
+    const MapData* found = catalogue ? catalogue->Find(mapIndex) : nullptr;
+    if (!found) {
+        engine::Log::Error("There is no map " + std::to_string(mapIndex) + " to build");
+        return nullptr;
+    }
+    const MapData& data = *found;
     engine::GameObject& root = world.CreateGameObject("Map-" + std::to_string(mapIndex), parent);
     Map& map = root.AddComponent<Map>();
     map.ModesAllowed = data.ModesAllowed;
@@ -116,7 +122,7 @@ Map& BuildMapObject(engine::World& world, engine::Transform* parent,
         }
     }
     map.SetData(std::move(catalogue), &data);
-    return map;
+    return &map;
 }
 
 MapsController& MapsController::Create(engine::World& world, std::shared_ptr<const MapCatalogue> catalogue,
@@ -135,10 +141,10 @@ MapsController& MapsController::Create(engine::World& world, std::shared_ptr<con
             standIn.SetActive(false);
             continue;
         }
-        Map& map = BuildMapObject(world, &root.GetTransform(), catalogue, i, layers);
+        Map* map = BuildMapObject(world, &root.GetTransform(), catalogue, i, layers);
         // A client shows no map until its match's map is selected.
-        if (load == MapsLoad::All)
-            map.GetGameObject().SetActive(false);
+        if (map && load == MapsLoad::All)
+            map->GetGameObject().SetActive(false);
     }
     return controller;
 }

@@ -28,6 +28,7 @@ enum class MapsLoad {
 // position among them is its map index.
 class MapsController : public engine::Component {
 public:
+    // Throws std::invalid_argument without a catalogue.
     explicit MapsController(std::shared_ptr<const MapCatalogue> catalogue);
     ~MapsController() override;
 
@@ -72,7 +73,8 @@ private:
 // colliders, "Grass" trigger boxes, the start, team start and box points,
 // and the zone stop points (trigger spheres; when the template components
 // know "FinalDamageStopPoint" it is added with the point's values).
-Map& BuildMapObject(engine::World& world, engine::Transform* parent,
+// nullptr (logged) for an index that is not a map of the catalogue.
+Map* BuildMapObject(engine::World& world, engine::Transform* parent,
                     std::shared_ptr<const MapCatalogue> catalogue, int mapIndex,
                     const MapLayers& layers = {});
 

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <stdexcept>
 
 namespace arena {
 namespace {
@@ -179,6 +180,8 @@ TEST(MapsControllerChoice, RandomMapOnlyAmongThoseAllowingTheModes) {
     engine::LogCapture log;
     EXPECT_EQ(maps.SelectRandomMap(MatchMode::TRAINING, MatchTeamMode::THREE_PLAYERS_TEAM), -1);
     EXPECT_TRUE(log.Contains("No map allows TRAINING with THREE_PLAYERS_TEAM"));
+    EXPECT_THROW(MapsController(nullptr), std::invalid_argument);
+    EXPECT_EQ(BuildMapObject(lobby, nullptr, Catalogue(), Catalogue()->Count()), nullptr);
 }
 
 TEST(ClientMaps, OnlyTheSelectedMapIsActive) {
