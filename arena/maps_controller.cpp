@@ -57,7 +57,10 @@ engine::Transform& AddPoints(engine::World& world, engine::Transform& parent,
 }  // namespace
 
 MapsController::MapsController(std::shared_ptr<const MapCatalogue> catalogue)
-    : _catalogue(std::move(catalogue)) {}
+    : _catalogue(std::move(catalogue)) {
+    if (!_catalogue)
+        throw std::invalid_argument("MapsController needs the map catalogue");
+}
 
 MapsController::~MapsController() = default;
 
