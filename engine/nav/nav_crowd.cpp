@@ -5,6 +5,8 @@
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -330,6 +332,17 @@ float NavCrowd::RemainingDistanceOf(const Agent& agent) const {
     if (agent.DestinationFailed)
         return std::numeric_limits<float>::infinity();
     const dtCrowdAgent* a = _crowd->getAgent(agent.CrowdIndex);
+    if (IsPending(a->targetState)) {
+        // The crowd has not planned yet: measure a path of our own, so an agent
+        // told the same goal again does not step closer than it should.
+        std::vector<glm::vec3> corners;
+        if (CalculatePath(ToVec(a->npos), *agent.Destination, corners) == NavPathStatus::PathInvalid)
+            return std::numeric_limits<float>::infinity();
+        float total = 0.0f;
+        for (std::size_t i = 1; i < corners.size(); ++i)
+            total += glm::length(corners[i] - corners[i - 1]);
+        return total;
+    }
     if (a->targetState != DT_CROWDAGENT_TARGET_VALID)
         return std::numeric_limits<float>::infinity();
     const int count = a->corridor.getPathCount();

@@ -77,8 +77,8 @@ public:
     bool PathPending(NavAgentId id) const;
     bool HasPath(NavAgentId id) const;
     NavPathStatus PathStatus(NavAgentId id) const;
-    // Along the path to its end; infinite while the path is still being
-    // computed, 0 without a destination.
+    // Along the path to its end (measured directly while the crowd is still
+    // planning); infinite when there is no path, 0 without a destination.
     float RemainingDistance(NavAgentId id) const;
 
     // Cost multiplier of walking through an area (1 by default). A

@@ -131,6 +131,25 @@ TEST_F(NavCrowdTest, StoppingDistanceHaltsTheAgentShortOfTheGoal) {
     EXPECT_LT(FlatDistance(crowd.Position(agent), goal), 0.2f);
 }
 
+// Bots send their goal again at every decision; an agent already holding at
+// its stopping distance must not take a step each time.
+TEST_F(NavCrowdTest, TheSameGoalAgainDoesNotCreepCloser) {
+    NavCrowd crowd(BakeOrDie(testing::WallMap()));
+    const glm::vec3 goal{5.0f, kFloorTop, -5.0f};
+    const NavAgentId agent =
+        crowd.AddAgent({-5.0f, kFloorTop, -5.0f}, {.Speed = 4.0f, .StoppingDistance = 3.0f});
+    ASSERT_TRUE(crowd.SetDestination(agent, goal));
+    Run(crowd, agent, 5.0f);
+    const float held = FlatDistance(crowd.Position(agent), goal);
+    EXPECT_LE(held, 3.0f);
+    for (int decision = 0; decision < 40; ++decision) {
+        ASSERT_TRUE(crowd.SetDestination(agent, goal));
+        EXPECT_LT(crowd.RemainingDistance(agent), 3.01f);
+        Run(crowd, agent, 0.25f);
+    }
+    EXPECT_GT(FlatDistance(crowd.Position(agent), goal), held - 0.05f);
+}
+
 TEST_F(NavCrowdTest, UnreachableAndOffMeshDestinations) {
     NavBakeInput input;
     testing::AddFloor(input);
