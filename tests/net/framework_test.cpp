@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "engine/scene/component_factory.h"
+#include "engine/scene/template_registry.h"
+#include "net/net_components.h"
+#include "net/network_match.h"
 
 #include "engine/core/log.h"
 #include "lobby/match_extensions.h"
@@ -422,6 +431,67 @@ TEST_F(Framework, MalformedMessagesAreDroppedCountedAndEndTheConnection) {
     _rig.Step(3);
     EXPECT_TRUE(_rig.Server->Connections().empty());
     EXPECT_TRUE(log.Contains("too many malformed messages"));
+}
+
+TEST_F(Framework, TemplatesBuildTheSameObjectOnBothSides) {
+    RegisterNetComponents();
+    engine::ComponentFactory::Register("TestMech", [](engine::GameObject& o, const nlohmann::ordered_json&) {
+        o.AddComponent<TestMech>();
+    });
+    auto folder = std::filesystem::temp_directory_path() / ("net_templates_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "test");
+    std::ofstream(folder / "test" / "beacon.json") << R"({"root": {"name": "beacon",
+        "components": [{"type": "NetworkIdentity"}, {"type": "NetworkMatch"}],
+        "children": [{"name": "head", "components": [{"type": "TestMech"}]}]}})";
+    engine::TemplateRegistry templates;
+    ASSERT_TRUE(templates.LoadFolder(folder)) << (templates.Errors().empty() ? "" : templates.Errors()[0]);
+    std::filesystem::remove_all(folder);
+
+    auto& client = Connect();
+    _rig.ClientWorld(0).SetTemplateRegistry(&templates);
+    _rig.ServerWorld().SetTemplateRegistry(&templates);
+    _rig.Step(3);
+    auto* beacon = _rig.ServerWorld().Instantiate("test/beacon");
+    ASSERT_NE(beacon, nullptr);
+    beacon->GetTransform().SetLocalPosition({1, 2, 3});
+    auto* head = beacon->GetComponentInChildren<TestMech>();
+    ASSERT_NE(head, nullptr);
+    head->MatchName.Set("beacon");
+    ASSERT_TRUE(_rig.Server->Spawn(*beacon));
+    EXPECT_EQ(head->NetId(), beacon->GetComponent<NetworkIdentity>()->NetId()) << "children's behaviours share it";
+    _rig.Step(2);
+
+    auto* copy = client.Find(head->NetId());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetGameObject().Name(), "beacon");
+    EXPECT_EQ(copy->GetTransform().LocalPosition(), engine::Vector3(1, 2, 3));
+    EXPECT_EQ(copy->GetGameObject().GetComponentInChildren<TestMech>()->MatchName.Get(), "beacon");
+
+    // The match component moves the object out of a keyless connection's sight.
+    beacon->GetComponent<NetworkMatch>()->SetMatchId(lobby::MatchExtensions::ToGuid("ZZZZZ"));
+    EXPECT_TRUE(beacon->GetComponent<NetworkMatch>()->MatchId().has_value());
+    _rig.Step(2);
+    EXPECT_EQ(client.Find(head->NetId()), nullptr);
+
+    _rig.Server->Destroy(*beacon);
+    _rig.Step(2);
+    EXPECT_EQ(_rig.Server->Find(head->NetId()), nullptr);
+    engine::ComponentFactory::Unregister("TestMech");
+}
+
+TEST_F(Framework, ObjectsDestroyedThroughTheWorldLeaveEveryObserver) {
+    auto& client = Connect();
+    _rig.Step(3);
+    auto& mech = BuildMech(_rig.ServerWorld());
+    ASSERT_TRUE(_rig.Server->Spawn(mech));
+    uint32_t netId = mech.GetComponent<NetworkIdentity>()->NetId();
+    _rig.Step(2);
+    ASSERT_NE(client.Find(netId), nullptr);
+    EXPECT_FALSE(client.Find(netId)->IsOwned()) << "server-owned";
+    _rig.ServerWorld().Destroy(&mech);
+    EXPECT_EQ(_rig.Server->Find(netId), nullptr) << "gone at once";
+    _rig.Step(2);
+    EXPECT_EQ(client.Find(netId), nullptr);
 }
 
 class RateLimited : public Framework {

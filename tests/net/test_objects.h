@@ -59,7 +59,8 @@ public:
 private:
     void UserCode_CmdAdd(int32_t amount) {
         ++CommandsRun;
-        Score.Set(Score.Get() + amount);
+        // Any int32 may arrive: add without overflow.
+        Score.Set(static_cast<int32_t>(static_cast<uint32_t>(Score.Get()) + static_cast<uint32_t>(amount)));
     }
     void UserCode_CmdSetLabel(std::string label) { Label.Set(std::move(label)); }
     void UserCode_RpcPing(std::string text) { Pings.push_back(std::move(text)); }
