@@ -23,6 +23,7 @@ public:
     bool Active() const override { return _host != nullptr; }
     uint16_t Port() const override { return _port; }
     bool Send(ConnectionId connection, Channel channel, std::span<const uint8_t> data) override;
+    bool IsOpen(ConnectionId connection) const override { return _peers.count(connection) != 0; }
     void Disconnect(ConnectionId connection) override;
     void Poll(std::vector<TransportEvent>& events) override;
     void Flush() override;

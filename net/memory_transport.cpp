@@ -60,6 +60,8 @@ public:
         return true;
     }
 
+    bool IsOpen(ConnectionId connection) const override { return _clients.count(connection) != 0; }
+
     void Disconnect(ConnectionId connection) override {
         auto it = _clients.find(connection);
         if (it == _clients.end()) return;

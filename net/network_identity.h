@@ -21,6 +21,13 @@ class NetworkServer;
 // Bots show this number as their player id, so no object ever gets it.
 inline constexpr uint32_t kReservedNetId = 9999999;
 
+// The number after `last` that an object may get: never 0, never the bots' id.
+constexpr uint32_t NextNetIdAfter(uint32_t last) {
+    uint32_t next = last + 1;
+    while (next == 0 || next == kReservedNetId) ++next;
+    return next;
+}
+
 class NetworkIdentity : public engine::Component {
 public:
     // 0 until spawned.

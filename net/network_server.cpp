@@ -48,8 +48,8 @@ void NetworkServer::Stop() {
 
 uint32_t NetworkServer::NextNetId() {
     do {
-        ++_lastNetId;
-    } while (_lastNetId == 0 || _lastNetId == kReservedNetId || _spawned.count(_lastNetId));
+        _lastNetId = NextNetIdAfter(_lastNetId);
+    } while (_spawned.count(_lastNetId));
     return _lastNetId;
 }
 
@@ -220,7 +220,8 @@ void NetworkServer::RebuildObservers() {
 void NetworkServer::SendTo(ConnectionId connection, Channel channel, std::span<const uint8_t> data) {
     auto it = _connections.find(connection);
     if (it == _connections.end() || it->second.Closing) return;
-    if (!_transport->Send(connection, channel, data))
+    // A peer that is already gone is normal here; only a refused send to an open one is news.
+    if (!_transport->Send(connection, channel, data) && _transport->IsOpen(connection))
         engine::Log::Warning("Message of " + std::to_string(data.size()) + " bytes to connection " + Text(connection) +
                              " not sent");
 }
@@ -306,6 +307,9 @@ void NetworkServer::HandleConnect(ConnectionId id) {
 void NetworkServer::HandleDisconnect(ConnectionId id) {
     auto it = _connections.find(id);
     if (it == _connections.end()) return;
+    // The peer is gone: nothing more goes to it while its objects are torn down.
+    it->second.Closing = true;
+    for (auto& [netId, identity] : _spawned) identity->_observers.erase(id);
     NetworkIdentity* player = it->second.Player.Get();
     // The player object stops first: its stop handler still finds the
     // connection's other objects in place.

@@ -53,6 +53,8 @@ public:
     virtual bool Active() const = 0;
     virtual uint16_t Port() const = 0;
     virtual bool Send(ConnectionId connection, Channel channel, std::span<const uint8_t> data) = 0;
+    // False once the peer is gone, even before its Disconnected event is polled.
+    virtual bool IsOpen(ConnectionId connection) const = 0;
     // Sends what is queued for the connection, then closes it; its Disconnected
     // event comes from the next Poll.
     virtual void Disconnect(ConnectionId connection) = 0;

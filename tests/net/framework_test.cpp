@@ -113,6 +113,12 @@ TEST(SyncVars, ReadingIsAllOrNothing) {
 
 TEST(SyncVars, AtMost64PerClassLevel) { EXPECT_THROW(TooMany(), std::length_error); }
 
+TEST(NetIds, NeverZeroNorTheBotPlayerId) {
+    EXPECT_EQ(NextNetIdAfter(0), 1u);
+    EXPECT_EQ(NextNetIdAfter(kReservedNetId - 1), kReservedNetId + 1);
+    EXPECT_EQ(NextNetIdAfter(UINT32_MAX), 1u);
+}
+
 // ---------------------------------------------------------------- framework over memory
 
 class Framework : public testing::Test {
@@ -516,6 +522,7 @@ TEST_F(RateLimited, CommandsOverTheRateAreDropped) {
 TEST_F(Framework, SurvivesAFaultyNetwork) {
     for (int i = 0; i < 3; ++i) Connect();
     _rig.Step(3);
+    engine::LogCapture quiet;
     _network.SetFaults({.DropChance = 0.1, .DuplicateChance = 0.1, .TruncateChance = 0.3});
     for (int round = 0; round < 200; ++round) {
         for (size_t i = 0; i < _rig.Clients.size(); ++i)

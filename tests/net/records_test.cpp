@@ -2,6 +2,7 @@
 
 #include "lobby/lobby_enums.h"
 #include "lobby/match_extensions.h"
+#include "mech/catalogue_entries.h"
 #include "mech/generated_network_code.h"
 #include "tests/net/wire_test.h"
 
@@ -52,12 +53,6 @@ TEST(RecordLayouts, FieldsTravelInTheirFixedOrder) {
               (std::vector<FieldLayout>{{"DatabaseId", "int32"}, {"CustomLvl", "uint16"}, {"Part", "PartGenericInfo"}}));
 }
 
-// A catalogue entry: more than the identity, of which only the identity travels.
-struct LeftArmEntry : PartGenericInfo {
-    float Damage = 12.5f;
-    std::string DisplayName = "Claw";
-};
-
 TEST(RecordBytes, GoldenEncodings) {
     auto part = std::make_shared<PartGenericInfo>(PartTypeFilter::TAIL, PartRaceFilter::Bird, 0x0102);
     EXPECT_EQ(Encode(part), "01 06 00 00 00 03 00 00 00 00 00 00 00 02 01");
@@ -84,7 +79,11 @@ TEST(RecordBytes, GoldenEncodings) {
 }
 
 TEST(RecordBytes, CatalogueEntryTravelsAsItsFifteenByteIdentity) {
-    LeftArmEntry arm;
+    // A full catalogue entry, of which only the identity travels.
+    mech::LeftArm arm;
+    arm.Name = "Claw";
+    arm.Damage = 12;
+    arm.Bullet = "bullets/claw";
     arm.PartTypeFilter = PartTypeFilter::LEFT_ARM;
     arm.PartRaceFilter = PartRaceFilter::Reptile;
     arm.Rarity = mech::Rarity::Epic;
@@ -98,7 +97,7 @@ TEST(RecordBytes, CatalogueEntryTravelsAsItsFifteenByteIdentity) {
     auto back = mech::GeneratedNetworkCode::ReadPartGenericInfo(reader);
     ASSERT_TRUE(reader.Ok());
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(dynamic_cast<LeftArmEntry*>(back.get()), nullptr) << "the receiver gets a plain identity";
+    EXPECT_EQ(dynamic_cast<mech::GenericPartData*>(back.get()), nullptr) << "the receiver gets a plain identity";
     EXPECT_EQ(back->PartTypeFilter, PartTypeFilter::LEFT_ARM);
     EXPECT_EQ(back->PartRaceFilter, PartRaceFilter::Reptile);
     EXPECT_EQ(back->Rarity, mech::Rarity::Epic);
