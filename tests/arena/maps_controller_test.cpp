@@ -123,6 +123,43 @@ TEST(MatchMap, WallsBlockTheNavmeshWhereTheyStand) {
     }
 }
 
+// A bot's mech walks from its start point to a box point across the map's
+// grass: the agent drives the object, and physics sees it pass the grass of
+// this map.
+TEST(MatchMap, ABotWalksToABoxPointThroughTheGrass) {
+    struct GrassLog : engine::Component {
+        std::vector<int> MapsOfGrassEntered;
+        void OnTriggerEnter(engine::Collider& other) override {
+            if (!other.GetGameObject().CompareTag("Grass"))
+                return;
+            const Map* map = other.GetGameObject().GetComponentInParent<Map>();
+            MapsOfGrassEntered.push_back(map ? map->MapIndex() : -1);
+        }
+    };
+    MatchWorld match;
+    match.Maps = MapsController::LoadMatchMap(match.World, Catalogue(), kCanyon);
+    ASSERT_NE(match.Maps, nullptr);
+    engine::Transform* start = match.Maps->GetInitialPosition(kCanyon, 0);
+    engine::Transform* box = match.Maps->GetMap(kCanyon)->BoxPosition(1);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(box, nullptr);
+
+    engine::GameObject& mech = match.World.CreateGameObject("Bot");
+    mech.SetLayer(9);
+    mech.GetTransform().SetPositionAndRotation(start->Position(), start->Rotation());
+    mech.AddComponent<engine::CapsuleCollider>(0.5f, 2.0f, Vector3(0, 1, 0), true);
+    GrassLog& grass = mech.AddComponent<GrassLog>();
+    engine::NavMeshAgent& agent =
+        mech.AddComponent<engine::NavMeshAgent>(engine::NavAgentSettings{.Speed = 5.0f});
+    ASSERT_TRUE(agent.SetDestination(box->Position()));
+
+    match.World.RunFor(12.0);
+    EXPECT_LT(engine::Distance(mech.GetTransform().Position(), box->Position()), 0.2f);
+    EXPECT_FLOAT_EQ(mech.GetTransform().Position().y, kArenaPlaneHeight);
+    ASSERT_FALSE(grass.MapsOfGrassEntered.empty());
+    EXPECT_EQ(grass.MapsOfGrassEntered[0], kCanyon);
+}
+
 TEST(MatchMap, StartPointsByNumberAndRefusals) {
     MatchWorld match;
     match.Maps = MapsController::LoadMatchMap(match.World, Catalogue(), kCanyon);
