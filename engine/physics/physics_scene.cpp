@@ -403,6 +403,20 @@ void PhysicsScene::ApplyTransform(PhysicsBody& body) {
     }
 }
 
+namespace {
+
+// Continuous collision keeps fast projectiles from passing through thin walls.
+void SetContinuousCollision(PhysicsBody& body) {
+    btVector3 aabbMin, aabbMax;
+    body.Shape->getAabb(btTransform::getIdentity(), aabbMin, aabbMax);
+    const btVector3 extent = aabbMax - aabbMin;
+    const float minExtent = std::max(std::min({extent.x(), extent.y(), extent.z()}), kMinExtent);
+    body.Object->setCcdMotionThreshold(minExtent * 0.5f);
+    body.Object->setCcdSweptSphereRadius(minExtent * 0.4f);
+}
+
+}  // namespace
+
 void PhysicsScene::ApplyMotion(PhysicsBody& body) {
     btRigidBody& object = *body.Object;
     body.Motion = body.Desc.Motion;
@@ -428,13 +442,7 @@ void PhysicsScene::ApplyMotion(PhysicsBody& body) {
             body.Shape->calculateLocalInertia(body.Desc.Mass, inertia);
             object.setMassProps(body.Desc.Mass, inertia);
             object.forceActivationState(DISABLE_DEACTIVATION);
-            // Continuous collision keeps fast projectiles from passing through thin walls.
-            btVector3 aabbMin, aabbMax;
-            body.Shape->getAabb(btTransform::getIdentity(), aabbMin, aabbMax);
-            const btVector3 extent = aabbMax - aabbMin;
-            const float minExtent = std::max(std::min({extent.x(), extent.y(), extent.z()}), kMinExtent);
-            object.setCcdMotionThreshold(minExtent * 0.5f);
-            object.setCcdSweptSphereRadius(minExtent * 0.4f);
+            SetContinuousCollision(body);
             break;
         }
     }
@@ -628,6 +636,7 @@ bool PhysicsScene::SetSphereRadius(BodyHandle handle, float radius) {
         sphere->calculateLocalInertia(body->Desc.Mass, inertia);
         body->Object->setMassProps(body->Desc.Mass, inertia);
         body->Object->updateInertiaTensor();
+        SetContinuousCollision(*body);
     }
     if (body->InWorld) {
         _world->updateSingleAabb(body->Object.get());

@@ -119,12 +119,14 @@ struct Arena {
 };
 
 TEST(PhysicsWorldTest, TriggersCountAMoverAndAnObjectMovedByItsTransform) {
-    for (const bool useController : {true, false}) {
-        SCOPED_TRACE(useController ? "character controller" : "moved by transform");
+    enum class How { ControllerMove, ControllerTransform, ColliderTransform };
+    for (const How how : {How::ControllerMove, How::ControllerTransform, How::ColliderTransform}) {
+        SCOPED_TRACE(static_cast<int>(how));
         Arena arena;
         GameObject& mech = arena.Mech("Mech", {-4, kArenaY, 0});
-        if (!useController) {
-            // A remote player's mech on the server: a plain collider moved by network updates.
+        const bool useController = how == How::ControllerMove;
+        // ControllerTransform is a human's mech on the server: moved only by network updates.
+        if (how == How::ColliderTransform) {
             mech.GetComponent<CharacterController>()->SetEnabled(false);
             mech.AddComponent<SphereCollider>(0.5f, Vector3(0, 1, 0));
         }
