@@ -17,6 +17,9 @@ namespace {
 constexpr float kMinExtent = 1e-4f;
 // Positions beyond this are not a place in any map; float precision is gone there anyway.
 constexpr float kMaxCoordinate = 1e6f;
+// Finite but absurd pushes would overflow inside the simulation just as surely as a NaN.
+constexpr float kMaxSpeed = 1e5f;
+constexpr float kMaxForce = 1e9f;
 constexpr float kMaxRayDistance = 1e5f;
 // Bodies count as colliding while this close; triggers only while overlapping.
 constexpr float kCollisionContactDistance = 0.01f;
@@ -700,7 +703,7 @@ void PhysicsScene::AddForce(BodyHandle handle, const glm::vec3& force, ForceMode
     if (body == nullptr || body->Motion != BodyMotion::Dynamic) {
         return;
     }
-    if (!Finite(force)) {
+    if (!Finite(force) || MaxAbs(force) > kMaxForce) {
         Reject();
         return;
     }
@@ -727,7 +730,7 @@ void PhysicsScene::SetVelocity(BodyHandle handle, const glm::vec3& velocity) {
     if (body == nullptr || body->Motion != BodyMotion::Dynamic) {
         return;
     }
-    if (!Finite(velocity)) {
+    if (!Finite(velocity) || MaxAbs(velocity) > kMaxSpeed) {
         Reject();
         return;
     }
@@ -744,7 +747,7 @@ void PhysicsScene::SetAngularVelocity(BodyHandle handle, const glm::vec3& veloci
     if (body == nullptr || body->Motion != BodyMotion::Dynamic) {
         return;
     }
-    if (!Finite(velocity)) {
+    if (!Finite(velocity) || MaxAbs(velocity) > kMaxSpeed) {
         Reject();
         return;
     }
@@ -1086,6 +1089,7 @@ void PhysicsScene::Step(float dt) {
             object.setLinearVelocity(btVector3(0, 0, 0));
             object.setAngularVelocity(btVector3(0, 0, 0));
             object.clearForces();
+            object.forceActivationState(DISABLE_DEACTIVATION);  // Bullet parks bodies whose bounds overflow
             ApplyTransform(*body);
             continue;
         }

@@ -351,7 +351,29 @@ TEST(PhysicsDynamicsTest, ForcesImpulsesVelocityAndKinematicMode) {
     EXPECT_NEAR(scene.GetVelocity(body).y, -9.81f, 0.05f);
     scene.AddForce(body, {NAN, 0, 0});
     scene.SetVelocity(body, {0, INFINITY, 0});
-    EXPECT_EQ(scene.RejectedInputs(), 2u);
+    scene.SetVelocity(body, {0, 1e20f, 0});
+    scene.AddForce(body, {1e20f, 0, 0}, ForceMode::Impulse);
+    EXPECT_EQ(scene.RejectedInputs(), 4u);
+    EXPECT_TRUE(std::isfinite(scene.GetVelocity(body).y));
+}
+
+TEST(PhysicsDynamicsTest, ABodyThatBlowsUpIsPutBackWhereItWasSane) {
+    PhysicsScene scene;
+    BodyDesc d = SphereAt({0, 1, 0}, 0.25f, kDefaultLayer, BodyMotion::Dynamic);
+    d.UseGravity = false;
+    const BodyHandle body = scene.CreateBody(d);
+    // Each push is accepted, together they leave every sane range.
+    for (int i = 0; i < 40; ++i) {
+        scene.AddForce(body, {9e8f, 0, 0}, ForceMode::VelocityChange);
+    }
+    scene.Step(0.02f);
+    EXPECT_EQ(scene.GetPosition(body), glm::vec3(0, 1, 0));
+    EXPECT_EQ(scene.GetVelocity(body), glm::vec3(0.0f));
+    EXPECT_EQ(scene.RejectedInputs(), 1u);
+    // And it still simulates afterwards.
+    scene.SetVelocity(body, {1, 0, 0});
+    scene.Step(0.02f);
+    EXPECT_NEAR(scene.GetPosition(body).x, 0.02f, 1e-4f);
 }
 
 TEST(PhysicsDynamicsTest, FastProjectileStopsAtAThinWallAndReportsCollisionEnter) {
