@@ -183,6 +183,22 @@ TEST_P(MoverTest, SlidesAlongATurnedWallWithoutCrossingIt) {
     EXPECT_GT(travelled, 10.0f);  // it kept sliding rather than sticking
 }
 
+TEST_P(MoverTest, StartingSunkIntoTheFloorOrAWallStillWalksButGoesNoDeeper) {
+    // Network updates and the floor-height rule can leave a capsule a little inside things.
+    scene.SetPose(mover, {0, -0.1f, 0}, glm::quat(1, 0, 0, 0));
+    for (int frame = 0; frame < 20; ++frame) {
+        Move({0, 0, 0.2f});
+    }
+    EXPECT_NEAR(scene.GetPosition(mover).z, 4.0f, 1e-3f);
+    EXPECT_NEAR(scene.GetPosition(mover).y, -0.1f, 1e-5f);
+
+    scene.SetPose(mover, {4.2f, 0, 0}, glm::quat(1, 0, 0, 0));  // 0.2 into the wall
+    Move({0.5f, 0, 0});
+    EXPECT_LE(scene.GetPosition(mover).x, 4.2f + 1e-4f);
+    Move({-1, 0, 0});
+    EXPECT_NEAR(scene.GetPosition(mover).x, 3.2f, 1e-3f);
+}
+
 INSTANTIATE_TEST_SUITE_P(BoxesAndMeshes, MoverTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Meshes" : "Boxes"; });
 
