@@ -231,14 +231,21 @@ bool NavCrowd::Warp(NavAgentId id, glm::vec3 position) {
     Agent* agent = Find(id);
     if (!agent || !agent->Enabled)
         return false;
+    // Nothing near the new position: stay where we are, path and all.
+    const float pos[3] = {position.x, position.y, position.z};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    if (!Finite(position) ||
+        dtStatusFailed(_query->findNearestPoly(pos, kPlacementExtents, _filter.get(), &ref, nearest)) ||
+        ref == 0)
+        return false;
     // Removing and re-adding is the crowd's own way to teleport: it rebuilds
     // the corridor and the local boundary from the new spot.
-    const Agent before = *agent;
+    const glm::vec3 before = Position(id);
     Unplace(*agent);
     if (Place(*agent, position))
         return true;
-    // Nothing near the new position: stay where we were.
-    Place(*agent, before.LastPosition);
+    Place(*agent, before);
     return false;
 }
 

@@ -183,9 +183,11 @@ TEST_F(NavCrowdTest, WarpDisableAndEnable) {
     ASSERT_TRUE(crowd.Warp(agent, {-5.0f, kFloorTop, 5.0f}));
     EXPECT_LT(FlatDistance(crowd.Position(agent), {-5.0f, kFloorTop, 5.0f}), 0.01f);
     EXPECT_FALSE(crowd.HasPath(agent));
-    // Off the mesh: refused, the agent stays.
+    // Off the mesh: refused, the agent stays and keeps its path.
+    ASSERT_TRUE(crowd.SetDestination(agent, {5.0f, kFloorTop, 5.0f}));
     EXPECT_FALSE(crowd.Warp(agent, {60.0f, kFloorTop, 60.0f}));
     EXPECT_LT(FlatDistance(crowd.Position(agent), {-5.0f, kFloorTop, 5.0f}), 0.01f);
+    EXPECT_TRUE(crowd.HasPath(agent));
 
     ASSERT_TRUE(crowd.SetDestination(agent, {5.0f, kFloorTop, 5.0f}));
     ASSERT_TRUE(crowd.SetEnabled(agent, false, {}));
