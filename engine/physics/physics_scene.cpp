@@ -867,7 +867,7 @@ bool PhysicsScene::PairWanted(const PhysicsBody& a, const PhysicsBody& b) const 
         return false;
     }
     if (a.Desc.IsTrigger || b.Desc.IsTrigger) {
-        // Two pieces of map geometry never meet: only something that moves enters a trigger.
+        // Two static map objects never meet: only something that moves enters a trigger.
         return a.Motion != BodyMotion::Static || b.Motion != BodyMotion::Static;
     }
     return a.Motion == BodyMotion::Dynamic || b.Motion == BodyMotion::Dynamic;

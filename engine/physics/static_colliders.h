@@ -12,7 +12,7 @@ class GameObject;
 class Transform;
 class World;
 
-// One piece of map geometry as data: a GameObject with a collider, so contacts and casts report
+// One bit of map geometry as data: a GameObject with a collider, so contacts and casts report
 // it with its tag and layer, and components (a map marker among its parents) can be found from it.
 struct StaticColliderDesc {
     std::string Name;

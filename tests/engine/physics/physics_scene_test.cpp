@@ -56,7 +56,7 @@ public:
     BodyHandle floor, wall, player, trigger, disabled;
 };
 
-TEST_F(SmallScene, RaycastsRespectLayerMasksAndTriggers) {
+TEST_F(SmallScene, RaycastsFollowLayerMasksAndTriggers) {
     struct Case {
         const char* name;
         glm::vec3 origin;

@@ -297,7 +297,7 @@ TEST(PhysicsWorldTest, SphereGrowingEveryFrameAndZoneScaledByItsTransformMeetWha
     EXPECT_EQ(mechLog.Exit, 1);
     (void)target;
 
-    // Two pieces of map geometry meet once one of them changes size: a shrinking hazard area
+    // Two static map objects meet once one of them changes size: a shrinking hazard area
     // reaching a stop marker, both placed once and never moved.
     GameObject& area = AddStaticBox(
         arena.world, {"Area", "MapDamage", kTriggerLayer, {10, kArenaY, -10}, kQuaternionIdentity, true},
