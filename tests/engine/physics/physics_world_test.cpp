@@ -263,6 +263,39 @@ TEST(PhysicsWorldTest, PushedProjectileFliesHitsTheWallAndBothSidesHearIt) {
     EXPECT_EQ(bullet.GetTransform().Position(), Vector3(0, kArenaY + 1, -5));
 }
 
+TEST(PhysicsWorldTest, RigidbodyTakesOverItsObjectsColliderAndGivesItBack) {
+    Arena arena;
+    PhysicsWorld& physics = PhysicsWorld::Of(arena.world);
+    // A box dropped under a parent that sits off the origin: the simulated pose reaches the
+    // child's transform in world terms.
+    GameObject& parent = arena.world.CreateGameObject("Parent");
+    parent.GetTransform().SetPosition({10, 0, 10});
+    GameObject& crate = arena.world.CreateGameObject("Crate", &parent.GetTransform());
+    crate.GetTransform().SetPosition({10, kArenaY + 3, 10});
+    auto& box = crate.AddComponent<BoxCollider>(Vector3(1, 1, 1));
+    EXPECT_EQ(physics.Scene().GetMotion(box.Handle()), BodyMotion::Static);
+    auto& body = crate.AddComponent<Rigidbody>(2.0f);
+    EXPECT_EQ(box.AttachedRigidbody(), &body);
+    EXPECT_EQ(physics.Scene().GetMotion(box.Handle()), BodyMotion::Dynamic);
+    arena.world.RunFor(2.0);
+    EXPECT_NEAR(crate.GetTransform().Position().y, kArenaY + 0.5f, 0.02f);  // landed on the floor
+    EXPECT_NEAR(crate.GetTransform().Position().x, 10.0f, 0.02f);
+    arena.world.Destroy(&body);
+    arena.world.RunFor(0.04);
+    EXPECT_EQ(box.AttachedRigidbody(), nullptr);
+    EXPECT_EQ(physics.Scene().GetMotion(box.Handle()), BodyMotion::Kinematic);  // moved, so not map geometry
+    crate.GetTransform().SetPosition({10, kArenaY + 3, 10});
+    arena.world.RunFor(0.5);
+    EXPECT_NEAR(crate.GetTransform().Position().y, kArenaY + 3, 1e-5f);  // nothing pulls it down now
+
+    // A controller is never simulated: its object's rigid body has nothing to drive.
+    GameObject& mech = arena.Mech("Mech", {-5, kArenaY, -5});
+    auto& mechBody = mech.AddComponent<Rigidbody>();
+    EXPECT_EQ(mechBody.AttachedCollider(), nullptr);
+    arena.world.RunFor(0.2);
+    EXPECT_EQ(mech.GetTransform().Position(), Vector3(-5, kArenaY, -5));
+}
+
 // Grows its sphere by one unit per second, as straight bullets do.
 class GrowingSphere : public Component {
 public:
