@@ -235,6 +235,12 @@ void NetworkClient::Unspawn(NetworkIdentity& identity) {
     identity._client = nullptr;
 }
 
+void NetworkClient::Forget(NetworkIdentity& identity) {
+    if (identity._client != this) return;
+    _spawned.erase(identity.NetId());
+    identity._client = nullptr;
+}
+
 void NetworkClient::OnObjectDestroyed(engine::GameObject& object) {
     if (auto* identity = object.GetComponent<NetworkIdentity>()) Unspawn(*identity);
 }

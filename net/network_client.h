@@ -56,6 +56,10 @@ public:
     // ---- framework side ----
     void Send(Channel channel, std::span<const uint8_t> data);
     void OnObjectDestroyed(engine::GameObject& object) override;
+    // Stops a destroyed object on this side and tells its observers.
+    void Unspawn(NetworkIdentity& identity);
+    // Drops the entry of an identity whose memory goes, without callbacks.
+    void Forget(NetworkIdentity& identity);
 
 private:
     void HandleData(std::span<const uint8_t> data);
@@ -63,7 +67,6 @@ private:
     bool HandleDestroy(NetworkReader& reader);
     bool HandleSync(NetworkReader& reader);
     bool HandleCall(MessageType type, NetworkReader& reader);
-    void Unspawn(NetworkIdentity& identity);
     void DestroyAll();
 
     std::unique_ptr<ClientTransport> _transport;

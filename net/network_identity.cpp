@@ -13,6 +13,17 @@ void NetworkIdentity::SetMatchKey(std::optional<Guid> key) {
     if (_server) _server->MarkInterestDirty();
 }
 
+void NetworkIdentity::OnDestroy() {
+    if (_server) _server->Unspawn(*this);
+    if (_client) _client->Unspawn(*this);
+}
+
+NetworkIdentity::~NetworkIdentity() {
+    // Last resort for an object that never woke: no callbacks, just no dangling entry.
+    if (_server) _server->Forget(*this);
+    if (_client) _client->Forget(*this);
+}
+
 std::string NetworkIdentity::TemplateId() const {
     return _templateId.empty() ? GetGameObject().TemplateId() : _templateId;
 }

@@ -56,6 +56,11 @@ public:
     const std::vector<NetworkBehaviour*>& Behaviours() const { return _behaviours; }
     const std::unordered_set<ConnectionId>& Observers() const { return _observers; }
 
+    // Objects of any world may be networked, not only of the world the server
+    // or client system sits in, so the identity itself reports its end.
+    void OnDestroy() override;
+    ~NetworkIdentity() override;
+
 private:
     friend class NetworkServer;
     friend class NetworkClient;

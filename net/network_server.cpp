@@ -151,6 +151,14 @@ void NetworkServer::Destroy(engine::GameObject& object) {
     World().Destroy(&object);
 }
 
+void NetworkServer::Forget(NetworkIdentity& identity) {
+    if (identity._server != this) return;
+    _spawned.erase(identity.NetId());
+    auto owner = _connections.find(identity._owner);
+    if (owner != _connections.end()) std::erase(owner->second.Owned, identity.NetId());
+    identity._server = nullptr;
+}
+
 void NetworkServer::OnObjectDestroyed(engine::GameObject& object) {
     if (auto* identity = object.GetComponent<NetworkIdentity>()) Unspawn(*identity);
 }

@@ -76,6 +76,10 @@ public:
     void SendToObservers(const NetworkIdentity& identity, Channel channel, std::span<const uint8_t> data);
     void MarkInterestDirty() { _interestDirty = true; }
     void OnObjectDestroyed(engine::GameObject& object) override;
+    // Stops a destroyed object on this side and tells its observers.
+    void Unspawn(NetworkIdentity& identity);
+    // Drops the entry of an identity whose memory goes, without callbacks.
+    void Forget(NetworkIdentity& identity);
 
 private:
     struct Connection {
@@ -99,8 +103,6 @@ private:
     void SendDestroy(uint32_t netId, ConnectionId to);
     void SendSyncChanges();
     void RebuildObservers();
-    // Stops the object on the server and forgets it; the world object stays.
-    void Unspawn(NetworkIdentity& identity);
 
     std::unique_ptr<ServerTransport> _transport;
     ServerSettings _settings;

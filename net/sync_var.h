@@ -63,6 +63,11 @@ public:
         if (hook) _hook = [owner, hook](const T& oldValue, const T& newValue) { (owner->*hook)(oldValue, newValue); };
     }
 
+    // With a starting value and no hook.
+    template <typename Owner>
+    SyncVar(Owner* owner, std::string_view name, std::nullptr_t, T initial)
+        : SyncVar(owner, name, static_cast<void (Owner::*)(const T&, const T&)>(nullptr), std::move(initial)) {}
+
     const T& Get() const { return _value; }
     operator const T&() const { return _value; }
     const T* operator->() const { return &_value; }

@@ -500,6 +500,37 @@ TEST_F(Framework, ObjectsDestroyedThroughTheWorldLeaveEveryObserver) {
     EXPECT_EQ(client.Find(netId), nullptr);
 }
 
+TEST_F(Framework, ObjectsOfAnotherWorldAreServedToo) {
+    // A match may run in a world of its own while the server sits in the lobby's.
+    engine::ManualClock matchClock;
+    auto matchWorld = std::make_unique<engine::World>(matchClock, 2);
+    auto& client = Connect();
+    _rig.Step(3);
+    auto& mech = BuildMech(*matchWorld);
+    mech.GetComponent<TestMech>()->MatchName.Set("far");
+    ASSERT_TRUE(_rig.Server->Spawn(mech, ConnectionOf(0)));
+    uint32_t netId = mech.GetComponent<NetworkIdentity>()->NetId();
+    _rig.Step(2);
+    ASSERT_NE(client.Find(netId), nullptr);
+    EXPECT_EQ(client.Find(netId)->GetGameObject().GetComponent<TestMech>()->MatchName.Get(), "far");
+
+    matchWorld->Destroy(&mech);
+    matchClock.Advance(0.02);
+    matchWorld->Frame();
+    EXPECT_EQ(_rig.Server->Find(netId), nullptr);
+    _rig.Step(2);
+    EXPECT_EQ(client.Find(netId), nullptr);
+
+    // A whole world going away takes its networked objects with it.
+    auto& other = BuildMech(*matchWorld);
+    ASSERT_TRUE(_rig.Server->Spawn(other));
+    uint32_t otherId = other.GetComponent<NetworkIdentity>()->NetId();
+    matchWorld.reset();
+    EXPECT_EQ(_rig.Server->Find(otherId), nullptr);
+    _rig.Step(2);
+    EXPECT_EQ(client.Find(otherId), nullptr);
+}
+
 class RateLimited : public Framework {
 protected:
     RateLimited() : Framework(ServerSettings{.CommandsPerSecond = 50, .CommandBurst = 20}) {}
