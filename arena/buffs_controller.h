@@ -1,0 +1,89 @@
+#pragma once
+// The networked buffs component on every mech and booster box. The server
+// runs the rules (arena/buffs_state.h) on world time and publishes the flags
+// and the feather count; clients switch the status icons over the carrier.
+//
+// The mech's stats reach it as mech::MechBuffs on the same object.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "arena/buff_settings.h"
+#include "arena/buffs_state.h"
+#include "mech/stats_damage.h"
+#include "net/network_behaviour.h"
+#include "net/sync_var.h"
+
+namespace arena {
+
+// What the buffs reach on the rest of their carrier: its movement speed (and a
+// bot's navigation agent with it) and the damage-over-time objects of poison.
+// The carrier's hub implements it; the buffs find it among their object and
+// its parents at each use. Without one nothing is slowed and nothing poisoned.
+class BuffsSurroundings {
+public:
+    virtual ~BuffsSurroundings() = default;
+    virtual float GetSpeed() const = 0;
+    virtual void SetSpeed(float speed) = 0;
+    virtual std::unique_ptr<DamageOverTimeLink> CreateDamageOverTime(float damage, mech::DamageType type,
+                                                                     float secondsBetweenTicks, int16_t ticks,
+                                                                     const mech::Attacker& attacker) = 0;
+};
+
+// What a client shows: status icons and the feather count.
+class BuffsView {
+public:
+    virtual ~BuffsView() = default;
+    virtual void ShowSlowed(bool) {}
+    virtual void ShowPoisoned(bool) {}
+    virtual void ShowFeathers(int16_t) {}
+};
+
+class BuffsController : public net::NetworkBehaviour, public mech::MechBuffs, private BuffsHost {
+public:
+    // The configuration's values for every carrier of the process, set at
+    // start-up after the configuration is read; without them the template's stay.
+    inline static std::optional<BuffSettings> ConfiguredSettings;
+
+    net::SyncVar<bool> Slowed{this, "Slowed", &BuffsController::OnSlowed};
+    net::SyncVar<bool> Poison{this, "Poison", &BuffsController::OnPoison};
+    net::SyncVar<bool> Disarmed{this, "Disarmed"};
+    net::SyncVar<bool> Wounded{this, "Wounded"};
+    net::SyncVar<int16_t> _featherCount{this, "_featherCount", &BuffsController::OnFeatherCount};
+
+    BuffsController() : _state(*this) {}
+
+    BuffsState& State() { return _state; }
+    void Publish();
+
+    // ---- server, mech::MechBuffs ----
+    int16_t GetFeatheredDamageIncrease() const override { return _state.GetFeatheredDamageIncrease(); }
+    void SetSlowDeBuff() override;
+    void SetPoisonDeBuff(const mech::Attacker& attacker) override;
+    void SetFeatheredBuff() override;
+    int16_t SetWoundedDeBuff() override;
+    // Called by a damage-over-time object of this carrier after its last tick.
+    void CheckEndOfDamageOverTime(const void* ended, mech::DamageType type);
+
+    void Start() override;
+    void Update() override;
+
+private:
+    bool CarrierActive() const override;
+    float GetSpeed() const override;
+    void SetSpeed(float speed) override;
+    std::unique_ptr<DamageOverTimeLink> CreateDamageOverTime(float damage, mech::DamageType type,
+                                                             float secondsBetweenTicks, int16_t ticks,
+                                                             const mech::Attacker& attacker) override;
+    BuffsSurroundings* Surroundings() const;
+    double Now() const;
+
+    void OnSlowed(const bool& oldValue, const bool& newValue);
+    void OnPoison(const bool& oldValue, const bool& newValue);
+    void OnFeatherCount(const int16_t& oldValue, const int16_t& newValue);
+
+    BuffsState _state;
+};
+
+}  // namespace arena

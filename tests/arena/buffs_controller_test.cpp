@@ -1,0 +1,136 @@
+#include "arena/buffs_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/clock.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
+#include "mech/stats.h"
+#include "mech/stats_surroundings.h"
+#include "net/memory_transport.h"
+#include "net/network_identity.h"
+#include "net/network_server.h"
+
+namespace arena {
+namespace {
+
+// The rest of a mech: its movement speed, nothing else.
+class Mover : public engine::Component, public mech::StatsSurroundings, public BuffsSurroundings {
+public:
+    void SetCombatState(float) override {}
+    bool HiddenInGrass() const override { return false; }
+    void SetMovementSpeed(float speed) override { Speed = speed; }
+    void DropBooster() override {}
+    bool IsPublicMatch() const override { return false; }
+    void StealMMR(mech::Stats&, mech::Stats&) override {}
+    uint16_t PenalizedMMR() const override { return 0; }
+    void AddDeadPlayer(const std::string&, const std::string&, int32_t, int32_t, bool) override {}
+    void AddLivingPlayer(const std::string&, const std::string&, int32_t, int32_t, bool) override {}
+    bool IsHuman() const override { return false; }
+    std::string PlayerDatabaseId() const override { return {}; }
+
+    float GetSpeed() const override { return Speed; }
+    void SetSpeed(float speed) override { Speed = speed; }
+    std::unique_ptr<DamageOverTimeLink> CreateDamageOverTime(float, mech::DamageType, float, int16_t,
+                                                             const mech::Attacker&) override {
+        return nullptr;
+    }
+
+    float Speed = 0.0f;
+};
+
+class BuffsControllerTest : public ::testing::Test {
+protected:
+    BuffsControllerTest() {
+        BuffSettings settings;
+        settings.FeatherDamage = 5;
+        settings.FeatherDuration = 3.0f;
+        settings.SlowPercent = 0.5f;
+        settings.SlowDuration = 2.0f;
+        BuffsController::ConfiguredSettings = settings;
+        server = &world.AddSystem(std::make_unique<net::NetworkServer>(network.CreateServer()));
+        EXPECT_TRUE(server->Start(0));
+    }
+    ~BuffsControllerTest() override {
+        server->Stop();
+        BuffsController::ConfiguredSettings.reset();
+    }
+
+    mech::Stats& SpawnMech(const std::string& name) {
+        auto& object = world.CreateGameObject(name);
+        object.AddComponent<net::NetworkIdentity>().SetTemplateId("tests/buffs_mech");
+        auto& stats = object.AddComponent<mech::Stats>();
+        object.AddComponent<BuffsController>();
+        object.AddComponent<Mover>();
+        EXPECT_TRUE(server->Spawn(object));
+        world.RunFor(0.02);  // Start
+        stats.SetupStats(20, 100, 0, 10, 100, std::make_shared<mech::Shoulder>());
+        stats.Rules().MechRace = mech::PartRaceFilter::Beast;
+        return stats;
+    }
+
+    static mech::DamageRecord Hit(int32_t power, mech::HitEffect effect = mech::HitEffect::NONE) {
+        mech::DamageRecord hit;
+        hit.DamagePower = power;
+        hit.RaceOfPartMakingDamage = mech::PartRaceFilter::Beast;
+        hit.HitEffect = effect;
+        return hit;
+    }
+
+    net::MemoryNetwork network;
+    engine::ManualClock clock;
+    engine::World world{clock, 1};
+    net::NetworkServer* server = nullptr;
+};
+
+TEST_F(BuffsControllerTest, FeatheredHitsRaiseTheAttackersNextHitsUntilTheyExpire) {
+    mech::Stats& attacker = SpawnMech("attacker");
+    mech::Stats& target = SpawnMech("target");
+    auto* feathers = attacker.GetComponent<BuffsController>();
+
+    for (int i = 0; i < 3; ++i) target.Damage(Hit(10, mech::HitEffect::FEATHER), attacker, 1);
+    EXPECT_EQ(feathers->_featherCount.Get(), 3);
+    // The first hit had no bonus, the second one stack, the third two.
+    EXPECT_EQ(target.Life.Get(), 300 - 10 - 15 - 20);
+
+    target.Damage(Hit(10), attacker, 1);
+    EXPECT_EQ(target.Rules().toLifeDamage, 25);
+
+    world.RunFor(2.9);
+    EXPECT_EQ(feathers->_featherCount.Get(), 3);
+    world.RunFor(0.2);
+    EXPECT_EQ(feathers->_featherCount.Get(), 0);
+    target.Damage(Hit(10), attacker, 1);
+    EXPECT_EQ(target.Rules().toLifeDamage, 10);
+}
+
+TEST_F(BuffsControllerTest, SlowingHitHalvesTheSpeedForItsDuration) {
+    mech::Stats& attacker = SpawnMech("attacker");
+    mech::Stats& target = SpawnMech("target");
+    auto* mover = target.GetComponent<Mover>();
+    ASSERT_EQ(mover->Speed, 6.0f);
+
+    target.Damage(Hit(10, mech::HitEffect::SLOW), attacker, 1);
+    EXPECT_TRUE(target.GetComponent<BuffsController>()->Slowed.Get());
+    EXPECT_EQ(mover->Speed, 3.0f);
+    world.RunFor(2.1);
+    EXPECT_FALSE(target.GetComponent<BuffsController>()->Slowed.Get());
+    EXPECT_EQ(mover->Speed, 6.0f);
+}
+
+TEST_F(BuffsControllerTest, AnInactiveCarrierTakesNoWound) {
+    mech::Stats& mech = SpawnMech("mech");
+    auto* buffs = mech.GetComponent<BuffsController>();
+    mech.GetGameObject().SetActive(false);
+    EXPECT_EQ(buffs->SetWoundedDeBuff(), 0);
+    EXPECT_FALSE(buffs->Wounded.Get());
+    mech.GetGameObject().SetActive(true);
+    EXPECT_EQ(buffs->SetWoundedDeBuff(), 5);
+    EXPECT_TRUE(buffs->Wounded.Get());
+}
+
+}  // namespace
+}  // namespace arena
