@@ -20,7 +20,7 @@ void BuffsController::Publish() {
 }
 
 void BuffsController::Start() {
-    if (ConfiguredSettings) _state.Settings = *ConfiguredSettings;
+    if (ApplyConfiguration) ApplyConfiguration(_state.Settings);
 }
 
 void BuffsController::Update() {

@@ -6,8 +6,9 @@
 // The mech's stats reach it as mech::MechBuffs on the same object.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <optional>
+#include <string>
 
 #include "arena/buff_settings.h"
 #include "arena/buffs_state.h"
@@ -42,9 +43,10 @@ public:
 
 class BuffsController : public net::NetworkBehaviour, public mech::MechBuffs, private BuffsHost {
 public:
-    // The configuration's values for every carrier of the process, set at
-    // start-up after the configuration is read; without them the template's stay.
-    inline static std::optional<BuffSettings> ConfiguredSettings;
+    // Reads the application configuration into a carrier's settings at its
+    // start (set by the start-up once the configuration is read; the phone
+    // client leaves it empty and keeps the template's values).
+    inline static std::function<void(BuffSettings&)> ApplyConfiguration;
 
     net::SyncVar<bool> Slowed{this, "Slowed", &BuffsController::OnSlowed};
     net::SyncVar<bool> Poison{this, "Poison", &BuffsController::OnPoison};
@@ -53,6 +55,9 @@ public:
     net::SyncVar<int16_t> _featherCount{this, "_featherCount", &BuffsController::OnFeatherCount};
 
     BuffsController() : _state(*this) {}
+
+    // Template id of the damage-over-time object that poison starts.
+    std::string DamageOverTimeToInstantiate;
 
     BuffsState& State() { return _state; }
     void Publish();

@@ -33,7 +33,19 @@ void Stats::Publish() {
     s.DirtyMask = 0;
 }
 
-void Stats::Start() { _rules.Start(ConfiguredSettings ? &*ConfiguredSettings : nullptr); }
+void Stats::Start() {
+    if (!ApplyConfiguration) {
+        _rules.Start(nullptr);
+        return;
+    }
+    // A key the configuration lacks keeps the template's value.
+    StatsSettings settings;
+    settings.BoosterLifeToRecover = _rules.BoosterLifeToRecover;
+    settings.TimeToRecover = _rules.TimeToRecover;
+    settings.BoosterBoxFactor = StatsRules::BOOSTER_BOX_FACTOR;
+    ApplyConfiguration(settings);
+    _rules.Start(&settings);
+}
 
 void Stats::Update() {
     if (!IsServer() || _rules.IsDead()) return;

@@ -7,8 +7,8 @@
 // so an attacker that has left the match is simply absent from that call.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "engine/scene/ref.h"
@@ -32,9 +32,10 @@ class Stats : public net::NetworkBehaviour, private StatsHost {
     }
 
 public:
-    // The configuration's values for every mech of the process, set at start-up
-    // after the configuration is read; without them the template's stay.
-    inline static std::optional<StatsSettings> ConfiguredSettings;
+    // Reads the application configuration into a mech's settings at its start
+    // (set by the start-up once the configuration is read; the phone client
+    // leaves it empty and keeps the template's values).
+    inline static std::function<void(StatsSettings&)> ApplyConfiguration;
 
     net::SyncVar<int16_t> PlayerTeam{this, "PlayerTeam"};
     net::SyncVar<std::string> Name{this, "Name", &Stats::UpdatePlayerName};

@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "arena/buffs_components.h"
 #include "engine/core/clock.h"
+#include "engine/scene/component_factory.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "mech/stats.h"
@@ -45,18 +47,19 @@ public:
 class BuffsControllerTest : public ::testing::Test {
 protected:
     BuffsControllerTest() {
-        BuffSettings settings;
-        settings.FeatherDamage = 5;
-        settings.FeatherDuration = 3.0f;
-        settings.SlowPercent = 0.5f;
-        settings.SlowDuration = 2.0f;
-        BuffsController::ConfiguredSettings = settings;
+        // As the start-up would from the configuration; wounds are not configured.
+        BuffsController::ApplyConfiguration = [](BuffSettings& settings) {
+            settings.FeatherDamage = 5;
+            settings.FeatherDuration = 3.0f;
+            settings.SlowPercent = 0.5f;
+            settings.SlowDuration = 2.0f;
+        };
         server = &world.AddSystem(std::make_unique<net::NetworkServer>(network.CreateServer()));
         EXPECT_TRUE(server->Start(0));
     }
     ~BuffsControllerTest() override {
         server->Stop();
-        BuffsController::ConfiguredSettings.reset();
+        BuffsController::ApplyConfiguration = nullptr;
     }
 
     mech::Stats& SpawnMech(const std::string& name) {
@@ -130,6 +133,36 @@ TEST_F(BuffsControllerTest, AnInactiveCarrierTakesNoWound) {
     mech.GetGameObject().SetActive(true);
     EXPECT_EQ(buffs->SetWoundedDeBuff(), 5);
     EXPECT_TRUE(buffs->Wounded.Get());
+}
+
+TEST(BuffsTemplate, ReadsTheTemplateValuesAndRefusesBadOnes) {
+    RegisterBuffsComponents();
+    engine::ManualClock clock;
+    engine::World world(clock, 1);
+    auto& object = world.CreateGameObject("mech");
+    engine::ComponentFactory::Build("BuffsController", object,
+                                    {{"WoundDamage", 7}, {"WoundDuration", 3}, {"SlowPercent", 0.25},
+                                     {"DamageOverTimeToInstantiate", "projectiles/poison"}});
+    auto* buffs = object.GetComponent<BuffsController>();
+    EXPECT_EQ(buffs->State().Settings.WoundDamage, 7);
+    EXPECT_EQ(buffs->State().Settings.WoundDuration, 3.0f);
+    EXPECT_EQ(buffs->State().Settings.SlowPercent, 0.25f);
+    EXPECT_EQ(buffs->State().Settings.MaxFeatherStacks, 10);
+    EXPECT_EQ(buffs->DamageOverTimeToInstantiate, "projectiles/poison");
+
+    // The configuration does not touch the wounds.
+    BuffsController::ApplyConfiguration = [](BuffSettings& settings) { settings.SlowPercent = 0.5f; };
+    world.RunFor(0.02);
+    BuffsController::ApplyConfiguration = nullptr;
+    EXPECT_EQ(buffs->State().Settings.SlowPercent, 0.5f);
+    EXPECT_EQ(buffs->State().Settings.WoundDamage, 7);
+
+    for (const char* bad : {R"({"SlowPercent": -0.5})", R"({"PoisonTicks": 0})", R"({"MaxFeatherStacks": 0})",
+                            R"({"FeatherDuration": "soon"})", R"({"DamageOverTimeToInstantiate": 3})"}) {
+        EXPECT_THROW(engine::ComponentFactory::Check("BuffsController", nlohmann::ordered_json::parse(bad)),
+                     engine::TemplateFieldError)
+            << bad;
+    }
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "engine/core/clock.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
+#include "engine/scene/component_factory.h"
 #include "mech/player_in_game_stats.h"
+#include "mech/stats_components.h"
 #include "mech/stats_surroundings.h"
 #include "mech/stats_view.h"
 #include "net/memory_transport.h"
@@ -249,6 +251,33 @@ TEST_F(StatsComponentTest, RegenerationRunsOnServerFrames) {
     EXPECT_EQ(mech.Life.Get(), 230);
     Step(10);
     EXPECT_EQ(OnClient(mech)->Life.Get(), 230);
+}
+
+TEST(StatsTemplate, ReadsTheTemplateValuesAndRefusesBadOnes) {
+    RegisterStatsComponents();
+    engine::ManualClock clock;
+    engine::World world(clock, 1);
+    auto& object = world.CreateGameObject("mech");
+    engine::ComponentFactory::Build(
+        "Stats", object, {{"LifePercentToRecover", 0.1}, {"TimeToRecover", 4}, {"BoosterLifeToRecover", 30}});
+    StatsRules& rules = object.GetComponent<Stats>()->Rules();
+    EXPECT_EQ(rules.LifePercentToRecover, 0.1f);
+    EXPECT_EQ(rules.timeToRecover, 4.0f);
+    EXPECT_EQ(rules.BoosterLifeToRecover, 30);
+
+    // The configuration, where it has the keys, wins over the template at start.
+    Stats::ApplyConfiguration = [](StatsSettings& settings) { settings.TimeToRecover = 2.0f; };
+    world.RunFor(0.02);
+    Stats::ApplyConfiguration = nullptr;
+    EXPECT_EQ(rules.timeToRecover, 2.0f);
+    EXPECT_EQ(rules.BoosterLifeToRecover, 30);
+
+    for (const char* bad : {R"({"LifePercentToRecover": 1.5})", R"({"TimeToRecover": "long"})",
+                            R"({"BoosterLifeToRecover": 40000})"}) {
+        EXPECT_THROW(engine::ComponentFactory::Check("Stats", nlohmann::ordered_json::parse(bad)),
+                     engine::TemplateFieldError)
+            << bad;
+    }
 }
 
 }  // namespace
