@@ -479,9 +479,10 @@ TEST_F(Framework, TemplatesBuildTheSameObjectOnBothSides) {
     _rig.Step(2);
     EXPECT_EQ(client.Find(head->NetId()), nullptr);
 
+    uint32_t netId = head->NetId();
     _rig.Server->Destroy(*beacon);
     _rig.Step(2);
-    EXPECT_EQ(_rig.Server->Find(head->NetId()), nullptr);
+    EXPECT_EQ(_rig.Server->Find(netId), nullptr);
     engine::ComponentFactory::Unregister("TestMech");
 }
 
