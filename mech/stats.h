@@ -26,11 +26,6 @@ namespace mech {
 class StatsSurroundings;
 
 class Stats : public net::NetworkBehaviour, private StatsHost {
-    template <typename T>
-    static constexpr void (Stats::*NoHook())(const T&, const T&) {
-        return nullptr;
-    }
-
 public:
     // Reads the application configuration into a mech's settings at its start
     // (set by the start-up once the configuration is read; the phone client
@@ -48,7 +43,7 @@ public:
     net::SyncVar<int16_t> MaxLife{this, "MaxLife", &Stats::UpdateBars};
     net::SyncVar<int16_t> CurrentMMR{this, "CurrentMMR", &Stats::ChangeMMR};
     net::SyncVar<float> Energy{this, "Energy", &Stats::UpdateEnergyBars, StatsRules::START_ENERGY};
-    net::SyncVar<float> MaxEnergy{this, "MaxEnergy", NoHook<float>(), StatsRules::START_ENERGY};
+    net::SyncVar<float> MaxEnergy{this, "MaxEnergy", nullptr, StatsRules::START_ENERGY};
     net::SyncVar<int16_t> SkillEnergyLevel{this, "SkillEnergyLevel"};
     net::SyncVar<int16_t> DamageToRechargeLeftArm{this, "DamageToRechargeLeftArm"};
 

@@ -9,8 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "arena/buffs_controller.h"
 #include "arena/buffs_state.h"
+#include "engine/core/clock.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
+#include "mech/stats.h"
 #include "mech/stats_rules.h"
+#include "mech/stats_surroundings.h"
+#include "net/memory_transport.h"
+#include "net/network_identity.h"
+#include "net/network_server.h"
 
 namespace {
 
@@ -166,6 +175,76 @@ void BM_StatsAndBuffsCombatFrame(benchmark::State& state) {
     PerMechFrame(state);
 }
 BENCHMARK(BM_StatsAndBuffsCombatFrame);
+
+// The same match as components in a server world: frames of the world with its
+// network server, every mech hit once a frame through its Stats component.
+class BenchSurroundings : public engine::Component,
+                          public mech::StatsSurroundings,
+                          public arena::BuffsSurroundings {
+public:
+    void SetCombatState(float) override {}
+    bool HiddenInGrass() const override { return false; }
+    void SetMovementSpeed(float speed) override { _speed = speed; }
+    void DropBooster() override {}
+    bool IsPublicMatch() const override { return true; }
+    void StealMMR(mech::Stats&, mech::Stats&) override {}
+    uint16_t PenalizedMMR() const override { return 10; }
+    void AddDeadPlayer(const std::string&, const std::string&, int32_t, int32_t, bool) override {}
+    void AddLivingPlayer(const std::string&, const std::string&, int32_t, int32_t, bool) override {}
+    bool IsHuman() const override { return false; }
+    std::string PlayerDatabaseId() const override { return {}; }
+    float GetSpeed() const override { return _speed; }
+    void SetSpeed(float speed) override { _speed = speed; }
+    std::unique_ptr<arena::DamageOverTimeLink> CreateDamageOverTime(float damage, mech::DamageType, float,
+                                                                    int16_t ticks, const mech::Attacker&) override {
+        auto ticker = std::make_shared<PoisonTicker>(PoisonTicker{static_cast<int32_t>(damage), ticks});
+        _tickers.push_back(ticker);
+        return std::make_unique<TickerLink>(ticker);
+    }
+
+private:
+    float _speed = 0.0f;
+    std::vector<std::shared_ptr<PoisonTicker>> _tickers;
+};
+
+void BM_StatsComponentsServerFrame(benchmark::State& state) {
+    net::MemoryNetwork network;
+    engine::ManualClock clock;
+    engine::World world(clock, 1);
+    auto& server = world.AddSystem(std::make_unique<net::NetworkServer>(network.CreateServer()));
+    server.Start(0);
+    std::vector<mech::Stats*> mechs;
+    for (int i = 0; i < kMechs; ++i) {
+        auto& object = world.CreateGameObject("mech");
+        object.AddComponent<net::NetworkIdentity>().SetTemplateId("bench/mech");
+        auto& stats = object.AddComponent<mech::Stats>();
+        object.AddComponent<arena::BuffsController>();
+        object.AddComponent<BenchSurroundings>();
+        server.Spawn(object);
+        stats.SetupStats(2000, 20, 10, 15, 200, std::make_shared<mech::Shoulder>());
+        mechs.push_back(&stats);
+    }
+    const mech::HitEffect effects[] = {mech::HitEffect::NONE,   mech::HitEffect::SLOW,  mech::HitEffect::FEATHER,
+                                       mech::HitEffect::WOUND,  mech::HitEffect::BLEED, mech::HitEffect::POISON};
+    mech::DamageRecord hit;
+    hit.DamagePower = 40;
+    hit.DamageType = mech::DamageType::PHYSICAL;
+    int frame = 0;
+    for (auto _ : state) {
+        clock.Advance(kFrame);
+        world.Frame();
+        for (int i = 0; i < kMechs; ++i) {
+            mech::Stats& target = *mechs[static_cast<size_t>(i)];
+            hit.HitEffect = effects[static_cast<size_t>((i + frame) % kMechs)];
+            target.Damage(hit, engine::Ref<mech::Stats>(mechs[static_cast<size_t>((i + 1) % kMechs)]), 1);
+            if (target.Life.Get() < 10000) target.Heal(target.MaxLife.Get());
+        }
+        ++frame;
+    }
+    PerMechFrame(state);
+    server.Stop();
+}
+BENCHMARK(BM_StatsComponentsServerFrame);
 
 }  // namespace
 
