@@ -42,7 +42,7 @@ public:
     Match() = default;
     // A new match. The caller draws the map for the mode and team mode and
     // passes its index; a creator who does not play becomes the admin, and
-    // marking its lobby player as spectator is the caller's part.
+    // marking its lobby player as spectator is left to the caller.
     Match(std::string matchId, PlayerRef player, lobby::MatchMode matchType, lobby::MatchTeamMode matchPlayerModeType,
           bool publicMatch, int16_t matchMaxPlayers, bool isPlayer, bool publicId, int16_t mapIndex);
 };

@@ -5,11 +5,11 @@
 //   public:
 //       void CmdSetName(std::string name) { kCmdSetName.Send(*this, name); }
 //   private:
-//       void UserCode_CmdSetName(std::string name);
+//       void HandleCmdSetName(std::string name);
 //       static const net::Command<Player, std::string> kCmdSetName;
 //   };
 //   // After the class (it must be complete), in the header:
-//   inline const net::Command<Player, std::string> Player::kCmdSetName{"CmdSetName", &Player::UserCode_CmdSetName};
+//   inline const net::Command<Player, std::string> Player::kCmdSetName{"CmdSetName", &Player::HandleCmdSetName};
 //
 // The declaration registers the call under its full signature (class, name,
 // argument types in order), from which its wire id is made. Arguments travel

@@ -57,23 +57,23 @@ public:
     static const TargetRpc<TestPlayer, int16_t> kTargetHello;
 
 private:
-    void UserCode_CmdAdd(int32_t amount) {
+    void HandleCmdAdd(int32_t amount) {
         ++CommandsRun;
         // Any int32 may arrive: add without overflow.
         Score.Set(static_cast<int32_t>(static_cast<uint32_t>(Score.Get()) + static_cast<uint32_t>(amount)));
     }
-    void UserCode_CmdSetLabel(std::string label) { Label.Set(std::move(label)); }
-    void UserCode_RpcPing(std::string text) { Pings.push_back(std::move(text)); }
-    void UserCode_TargetHello(int16_t value) { Hellos.push_back(value); }
+    void HandleCmdSetLabel(std::string label) { Label.Set(std::move(label)); }
+    void HandleRpcPing(std::string text) { Pings.push_back(std::move(text)); }
+    void HandleTargetHello(int16_t value) { Hellos.push_back(value); }
     void OnScoreChanged(const int32_t& oldValue, const int32_t& newValue) {
         ScoreChanges.emplace_back(oldValue, newValue);
     }
 };
 
-inline const Command<TestPlayer, int32_t> TestPlayer::kCmdAdd{"CmdAdd", &TestPlayer::UserCode_CmdAdd};
-inline const Command<TestPlayer, std::string> TestPlayer::kCmdSetLabel{"CmdSetLabel", &TestPlayer::UserCode_CmdSetLabel};
-inline const ClientRpc<TestPlayer, std::string> TestPlayer::kRpcPing{"RpcPing", &TestPlayer::UserCode_RpcPing};
-inline const TargetRpc<TestPlayer, int16_t> TestPlayer::kTargetHello{"TargetHello", &TestPlayer::UserCode_TargetHello};
+inline const Command<TestPlayer, int32_t> TestPlayer::kCmdAdd{"CmdAdd", &TestPlayer::HandleCmdAdd};
+inline const Command<TestPlayer, std::string> TestPlayer::kCmdSetLabel{"CmdSetLabel", &TestPlayer::HandleCmdSetLabel};
+inline const ClientRpc<TestPlayer, std::string> TestPlayer::kRpcPing{"RpcPing", &TestPlayer::HandleRpcPing};
+inline const TargetRpc<TestPlayer, int16_t> TestPlayer::kTargetHello{"TargetHello", &TestPlayer::HandleTargetHello};
 
 // An object a player owns besides its player object.
 class TestMech : public NetworkBehaviour {
