@@ -2,7 +2,7 @@
 // The framework's own messages. Each starts with one type byte.
 //
 //   Spawn      netId u32, template string, flags byte (1 owned, 2 local player),
-//              position vector, rotation quaternion, scale vector,
+//              world position vector, rotation quaternion, scale vector,
 //              behaviour count byte, then per behaviour: u32 length, full block
 //   Destroy    netId u32
 //   Sync       netId u32, count byte, then per behaviour: index byte, u32 length, change block

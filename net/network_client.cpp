@@ -4,6 +4,7 @@
 
 #include "engine/core/guard.h"
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "net/messages.h"
@@ -102,6 +103,9 @@ bool NetworkClient::HandleSpawn(NetworkReader& reader) {
     glm::vec3 scale = reader.ReadVector3();
     uint8_t count = reader.ReadByte();
     if (!reader.Ok() || netId == 0 || _spawned.count(netId)) return false;
+    if (!engine::IsFinite(position) || !engine::IsFinite(rotation) || !engine::IsFinite(scale) ||
+        glm::length(rotation) < 1e-6f)
+        return false;
 
     engine::GameObject* object = nullptr;
     auto handler = _spawnHandlers.find(templateId);

@@ -108,10 +108,11 @@ void NetworkServer::SendSpawn(NetworkIdentity& identity, ConnectionId to) {
         if (it != _connections.end() && it->second.Player.Get() == &identity) flags |= kSpawnLocalPlayer;
     }
     writer->WriteByte(flags);
+    // World pose: clients place spawned objects at their scene root.
     auto& transform = identity.GetTransform();
-    writer->WriteVector3(transform.LocalPosition());
-    writer->WriteQuaternion(transform.LocalRotation());
-    writer->WriteVector3(transform.LocalScale());
+    writer->WriteVector3(transform.Position());
+    writer->WriteQuaternion(transform.Rotation());
+    writer->WriteVector3(transform.LossyScale());
     writer->WriteByte(static_cast<uint8_t>(identity.Behaviours().size()));
     for (NetworkBehaviour* behaviour : identity.Behaviours()) {
         size_t lengthAt = writer->Size();

@@ -457,7 +457,9 @@ TEST_F(Framework, TemplatesBuildTheSameObjectOnBothSides) {
     _rig.ClientWorld(0).SetTemplateRegistry(&templates);
     _rig.ServerWorld().SetTemplateRegistry(&templates);
     _rig.Step(3);
-    auto* beacon = _rig.ServerWorld().Instantiate("test/beacon");
+    auto& parent = _rig.ServerWorld().CreateGameObject("match");
+    parent.GetTransform().SetLocalPosition({10, 0, 0});
+    auto* beacon = _rig.ServerWorld().Instantiate("test/beacon", &parent.GetTransform());
     ASSERT_NE(beacon, nullptr);
     beacon->GetTransform().SetLocalPosition({1, 2, 3});
     auto* head = beacon->GetComponentInChildren<TestMech>();
@@ -470,7 +472,7 @@ TEST_F(Framework, TemplatesBuildTheSameObjectOnBothSides) {
     auto* copy = client.Find(head->NetId());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetGameObject().Name(), "beacon");
-    EXPECT_EQ(copy->GetTransform().LocalPosition(), engine::Vector3(1, 2, 3));
+    EXPECT_EQ(copy->GetTransform().Position(), engine::Vector3(11, 2, 3)) << "placed where the server has it";
     EXPECT_EQ(copy->GetGameObject().GetComponentInChildren<TestMech>()->MatchName.Get(), "beacon");
 
     // The match component moves the object out of a keyless connection's sight.
