@@ -1,0 +1,225 @@
+#pragma once
+// Moves a mech over the flat arena with the capsule mover: walking with the
+// move stick relative to the camera, dashes and jumps of the tail skill, being
+// knocked out and carried by a tornado, and keeping to the floor height.
+//
+// A human's mech moves on its owner's client, which reports its pose to the
+// server over the unreliable channel; the server judges every report
+// (mech/move_plausibility.h), answers an implausible one with the pose it
+// keeps, and disconnects an owner refused too often. The server publishes
+// every mech's pose, bots' included, and the other clients interpolate it.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "engine/core/math.h"
+#include "engine/core/routine.h"
+#include "engine/scene/ref.h"
+#include "mech/move_plausibility.h"
+#include "net/network_behaviour.h"
+#include "net/remote_call.h"
+#include "net/sync_var.h"
+
+namespace engine {
+class CharacterController;
+class Transform;
+}  // namespace engine
+
+namespace mech {
+
+class PlayerMechController;
+
+// The move stick, implemented by the mech's input component.
+class MovementInput {
+public:
+    virtual ~MovementInput() = default;
+    virtual float GetHorizontalValue() const = 0;
+    virtual float GetVerticalValue() const = 0;
+};
+
+class MovementController : public net::NetworkBehaviour {
+public:
+    static constexpr float GROUNDED_Y = 1.08f;
+    static constexpr float DOWNSPEED = 20.0f;
+    static constexpr float AIR_Y = 10.0f;
+    static constexpr float kDashSpeedFactor = 3.0f;
+    // Poses go out this often, each way.
+    static constexpr double kPoseInterval = 0.05;
+    // An unchanged pose is still sent this often, so a lost one is made good.
+    static constexpr double kPoseHeartbeat = 0.5;
+    // Other clients show a mech this far in the past, between two known poses.
+    static constexpr double kInterpolationDelay = 0.1;
+    // A reported position the server's own capsule cannot reach within this
+    // (a wall in between) is refused.
+    static constexpr float kBlockedTolerance = 0.3f;
+    // The owner starts a dash, jump or tornado release a little after the
+    // server asks; these windows stay open that much longer on the server.
+    static constexpr double kStateGrace = 0.5;
+    static constexpr double kCarryGrace = 3.0;
+
+    net::SyncVar<bool> Shooting{this, "Shooting", &MovementController::StopShooting};
+    net::SyncVar<float> Speed{this, "Speed"};
+    net::SyncVar<bool> CanControl{this, "CanControl"};
+    net::SyncVar<bool> ForceToMovement{this, "ForceToMovement"};
+    net::SyncVar<bool> OnFloor{this, "OnFloor"};
+    net::SyncVar<bool> LoseControl{this, "LoseControl"};
+
+    float Horizontal = 0.0f;
+    float Vertical = 0.0f;
+    float Horizontal2 = 0.0f;
+    float Vertical2 = 0.0f;
+    mech::PlayerMechController* PlayerMechController = nullptr;
+    engine::Transform* MovementDirectionSprite = nullptr;
+    engine::Vector3 Direction{0.0f};
+    bool OnDash = false;
+    engine::Vector3 MoveDashDirection{0.0f};
+    float JumpSpeed = 8.0f;
+    // Set by the weapons while this client is in a weapon use.
+    bool ShootingClient = false;
+
+    void NetworkSpeed(float v) { Speed.Set(v); }
+    void NetworkCanControl(bool v) { CanControl.Set(v); }
+    void NetworkOnFloor(bool v) { OnFloor.Set(v); }
+    void NetworkLoseControl(bool v) { LoseControl.Set(v); }
+    void NetworkShooting(bool v) { Shooting.Set(v); }
+    void NetworkForceToMovement(bool v) { ForceToMovement.Set(v); }
+
+    // The camera whose forward axis the stick follows; found by the tag
+    // "MainCamera" at start when not set.
+    void SetCameraTransform(engine::Transform* camera) { _cameraTransform = engine::Ref<engine::Transform>(camera); }
+
+    // ---- server ----
+    void Dash(float time, const engine::Vector3& direction);
+    void Jump(const engine::Vector3& position, float flightDuration);
+    void ForceMovementTornado(bool follow, uint32_t skillNetId);
+    // Puts a human's mech somewhere (a start point) and tells its owner.
+    void ServerTeleport(const engine::Vector3& position, const engine::Quaternion& rotation);
+
+    // ---- targeted calls to the owner ----
+    void TargetDash(const engine::Vector3& direction);
+    void TargetJump(const engine::Vector3& position, float flightDuration);
+    void TargetForceMovementTornado(bool follow, uint32_t skillNetId);
+    void RPCLoseControl() { kRPCLoseControl.Send(*this); }
+
+    void RegainControl();
+    void CmdRegainControl() { kCmdRegainControl.Send(*this); }
+    void LookAtTarget(const engine::Vector3& point);
+
+    bool Jumping() const { return _jumping; }
+    float CurrentSpeed() const { return _currentSpeed; }
+    engine::Transform* TransformToFollow() const { return _transformToFollow.Get(); }
+    // Times the lose-control animation was asked for on this process.
+    int LoseControlAnimations() const { return _loseControlAnimations; }
+    // Server: the judge of this mech's reported moves; client: corrections taken.
+    const MovePlausibility& Plausibility() const { return _plausibility; }
+    MovePlausibility& Plausibility() { return _plausibility; }
+    uint64_t RefusedMoves() const { return _refusedMoves; }
+    uint64_t AcceptedMoves() const { return _acceptedMoves; }
+    uint64_t CorrectionsTaken() const { return _correctionsTaken; }
+
+    // Judges one reported pose as it arrived at server time `now`; true when
+    // accepted. The move command runs this.
+    bool ServerReceiveMove(const engine::Vector3& position, const engine::Quaternion& rotation, uint32_t correction,
+                           double now);
+
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+    void OnStartServer() override;
+    void OnControllerColliderHit(engine::ControllerColliderHit& hit) override;
+
+    static const net::TargetRpc<MovementController, engine::Vector3> kTargetDash;
+    static const net::TargetRpc<MovementController, engine::Vector3, float> kTargetJump;
+    static const net::TargetRpc<MovementController, bool, uint32_t> kTargetForceMovementTornado;
+    static const net::ClientRpc<MovementController> kRPCLoseControl;
+    static const net::Command<MovementController> kCmdRegainControl;
+    static const net::Command<MovementController, engine::Vector3, engine::Quaternion, uint32_t> kCmdMove;
+    static const net::ClientRpc<MovementController, engine::Vector3, engine::Quaternion> kRpcPose;
+    static const net::TargetRpc<MovementController, engine::Vector3, engine::Quaternion, uint32_t> kTargetCorrectPose;
+
+private:
+    struct Pose {
+        double Time = 0.0;
+        engine::Vector3 Position{0.0f};
+        engine::Quaternion Rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+
+    void UserCode_TargetDash(engine::Vector3 direction);
+    void UserCode_TargetJump(engine::Vector3 position, float flightDuration);
+    void UserCode_TargetForceMovementTornado(bool follow, uint32_t skillNetId);
+    void UserCode_RPCLoseControl();
+    void UserCode_CmdRegainControl();
+    void UserCode_CmdMove(engine::Vector3 position, engine::Quaternion rotation, uint32_t correction);
+    void UserCode_RpcPose(engine::Vector3 position, engine::Quaternion rotation);
+    void UserCode_TargetCorrectPose(engine::Vector3 position, engine::Quaternion rotation, uint32_t correction);
+
+    void StopShooting(const bool& oldValue, const bool& newValue);
+
+    engine::Routine DashRoutine(float time, engine::Vector3 direction);
+    engine::Routine JumpRoutine(engine::Vector3 position, float flightDuration);
+    engine::Routine ReturnThePlayerControlByTime(float seconds);
+    void StartTornado(bool follow, uint32_t skillNetId);
+
+    // This process moves the mech: the owner's client, the server for a bot,
+    // or a mech that is not networked at all.
+    bool MovesHere() const;
+    bool IsHumanOnServer() const;
+    bool IsAlive() const;
+    float TailSkillTime() const;
+    // A synchronised flag: published on the server, set locally at once elsewhere.
+    void SetFlag(net::SyncVar<bool>& flag, bool value);
+    void MoveBy(const engine::Vector3& motion);
+    void MoveMarker(float h, float v);
+    MoveState ServerMoveState(double now) const;
+    void Correct(double now);
+    void SendOwnPose();
+    void BroadcastPose();
+    void Interpolate();
+
+    engine::Ref<engine::Transform> _cameraTransform;
+    engine::CharacterController* _controller = nullptr;
+    engine::Vector3 _forward{0.0f}, _right{0.0f}, _move{0.0f}, _moveDirection{0.0f};
+    bool _jumping = false;
+    engine::Vector3 _lastUpdatePosition{0.0f}, _dist{0.0f};
+    float _currentSpeed = 0.0f;
+    engine::Ref<engine::Transform> _transformToFollow;
+    int _loseControlAnimations = 0;
+
+    // Pose traffic.
+    double _lastPoseSent = -1e9;
+    engine::Vector3 _sentPosition{0.0f};
+    engine::Quaternion _sentRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    uint32_t _correction = 0;  // the last correction the owner has been sent / has taken
+    std::deque<Pose> _poses;   // other clients: poses from the server
+
+    // Server judgement of a human's moves.
+    MovePlausibility _plausibility;
+    double _dashUntil = -1.0;
+    double _jumpUntil = -1.0;
+    float _jumpHorizontalSpeed = 0.0f;
+    double _carriedUntil = -1.0;
+    uint64_t _refusedMoves = 0;
+    uint64_t _acceptedMoves = 0;
+    uint64_t _correctionsTaken = 0;
+};
+
+inline const net::TargetRpc<MovementController, engine::Vector3> MovementController::kTargetDash{
+    "TargetDash", &MovementController::UserCode_TargetDash};
+inline const net::TargetRpc<MovementController, engine::Vector3, float> MovementController::kTargetJump{
+    "TargetJump", &MovementController::UserCode_TargetJump};
+inline const net::TargetRpc<MovementController, bool, uint32_t> MovementController::kTargetForceMovementTornado{
+    "TargetForceMovementTornado", &MovementController::UserCode_TargetForceMovementTornado};
+inline const net::ClientRpc<MovementController> MovementController::kRPCLoseControl{
+    "RPCLoseControl", &MovementController::UserCode_RPCLoseControl};
+inline const net::Command<MovementController> MovementController::kCmdRegainControl{
+    "CmdRegainControl", &MovementController::UserCode_CmdRegainControl};
+inline const net::Command<MovementController, engine::Vector3, engine::Quaternion, uint32_t>
+    MovementController::kCmdMove{"CmdMove", &MovementController::UserCode_CmdMove, net::Channel::Unreliable};
+inline const net::ClientRpc<MovementController, engine::Vector3, engine::Quaternion> MovementController::kRpcPose{
+    "RpcPose", &MovementController::UserCode_RpcPose, net::Channel::Unreliable};
+inline const net::TargetRpc<MovementController, engine::Vector3, engine::Quaternion, uint32_t>
+    MovementController::kTargetCorrectPose{"TargetCorrectPose", &MovementController::UserCode_TargetCorrectPose};
+
+}  // namespace mech

@@ -1,0 +1,118 @@
+#include "mech/player_mech_controller.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/physics/character_controller.h"
+#include "engine/scene/component_factory.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/transform.h"
+#include "mech/body_part.h"
+#include "mech/check_ground.h"
+#include "mech/init_player.h"
+#include "mech/keep_grounded_state.h"
+#include "mech/movement_controller.h"
+#include "mech/robot_parts.h"
+#include "mech/stats.h"
+#include "net/network_identity.h"
+
+namespace mech {
+
+void PlayerMechController::Awake() {
+    engine::GameObject& self = GetGameObject();
+    if (!InitPlayer) InitPlayer = self.GetComponentInChildren<mech::InitPlayer>(true);
+    if (!Stats) Stats = self.GetComponentInChildren<mech::Stats>(true);
+    if (!RobotParts) RobotParts = self.GetComponentInChildren<mech::RobotParts>(true);
+    if (!CharacterController) CharacterController = self.GetComponent<engine::CharacterController>();
+    if (!MovementController) MovementController = self.GetComponentInChildren<mech::MovementController>(true);
+    if (!KeepGroundedState) KeepGroundedState = self.GetComponentInChildren<mech::KeepGroundedState>(true);
+    if (InitPlayer) InitPlayer->PlayerMechController = this;
+    if (RobotParts) RobotParts->PlayerMechController = this;
+    if (MovementController) MovementController->PlayerMechController = this;
+}
+
+bool PlayerMechController::HasPlayer() const {
+    auto* identity = GetComponent<net::NetworkIdentity>();
+    return identity && identity->IsServer() && identity->ConnectionToClient() != 0;
+}
+
+void PlayerMechController::SetMovementSpeed(float speed) {
+    if (MovementController) MovementController->NetworkSpeed(speed);
+}
+
+void PlayerMechController::PlayerReady() {
+    ReportedReady = true;
+    if (auto* readiness = GetGameObject().GetComponentInParent<MatchReadiness>(true))
+        readiness->PlayerReadyToPlay(*this);
+}
+
+void PlayerMechController::StartGame() {
+    GameStarted = true;
+    // Camera, listener, panels and the match timer belong to the client's
+    // presentation; the movement marker is the mech's own.
+    if (MovementController && MovementController->MovementDirectionSprite)
+        MovementController->MovementDirectionSprite->GetGameObject().SetActive(true);
+}
+
+// ---------------------------------------------------------------- templates
+
+namespace {
+
+using Fields = nlohmann::ordered_json;
+
+void CheckNoFields(const Fields&) {}
+
+}  // namespace
+
+void RegisterPlayerMechComponents() {
+    using engine::ComponentFactory;
+    using engine::GameObject;
+    if (!ComponentFactory::Has("NetworkIdentity")) {
+        ComponentFactory::Register("NetworkIdentity", [](GameObject& object, const Fields& fields) {
+            auto& identity = object.AddComponent<net::NetworkIdentity>();
+            std::string id = engine::FieldString(fields, "templateId", "");
+            if (!id.empty()) identity.SetTemplateId(id);
+        }, [](const Fields& fields) { (void)engine::FieldString(fields, "templateId", ""); });
+    }
+    if (!ComponentFactory::Has("Stats")) {
+        ComponentFactory::Register("Stats", [](GameObject& object, const Fields&) { object.AddComponent<Stats>(); },
+                                   CheckNoFields);
+    }
+    ComponentFactory::Register("PlayerMechController", [](GameObject& object, const Fields&) {
+        object.AddComponent<PlayerMechController>();
+    }, CheckNoFields);
+    ComponentFactory::Register("InitPlayer", [](GameObject& object, const Fields&) {
+        object.AddComponent<InitPlayer>();
+    }, CheckNoFields);
+    ComponentFactory::Register("RobotParts", [](GameObject& object, const Fields& fields) {
+        auto& parts = object.AddComponent<RobotParts>();
+        std::string base = engine::FieldString(fields, "transformRobotBase", "");
+        if (!base.empty()) parts.TransformRobotBase = object.GetTransform().Find(base);
+    }, [](const Fields& fields) { (void)engine::FieldString(fields, "transformRobotBase", ""); });
+    ComponentFactory::Register("BodyPart", [](GameObject& object, const Fields&) {
+        object.AddComponent<BodyPart>();
+    }, CheckNoFields);
+    ComponentFactory::Register("MovementController", [](GameObject& object, const Fields& fields) {
+        auto& movement = object.AddComponent<MovementController>();
+        movement.JumpSpeed = engine::FieldFloat(fields, "jumpSpeed", movement.JumpSpeed);
+        std::string marker = engine::FieldString(fields, "movementDirectionSprite", "");
+        if (!marker.empty()) movement.MovementDirectionSprite = object.GetTransform().Find(marker);
+    }, [](const Fields& fields) {
+        (void)engine::FieldFloat(fields, "jumpSpeed", 0.0f);
+        (void)engine::FieldString(fields, "movementDirectionSprite", "");
+    });
+    ComponentFactory::Register("KeepGroundedState", [](GameObject& object, const Fields& fields) {
+        auto& keep = object.AddComponent<KeepGroundedState>();
+        std::string shadow = engine::FieldString(fields, "shadowTransform", "");
+        if (!shadow.empty()) keep.ShadowTransform = object.GetTransform().Find(shadow);
+    }, [](const Fields& fields) { (void)engine::FieldString(fields, "shadowTransform", ""); });
+    ComponentFactory::Register("CheckGround", [](GameObject& object, const Fields& fields) {
+        auto& check = object.AddComponent<CheckGround>();
+        check.MarkId = engine::FieldInt(fields, "markId", 0);
+        check.GroundLayerMask = static_cast<uint32_t>(engine::FieldInt(fields, "groundLayerMask", 1));
+    }, [](const Fields& fields) {
+        (void)engine::FieldInt(fields, "markId", 0);
+        (void)engine::FieldInt(fields, "groundLayerMask", 1);
+    });
+}
+
+}  // namespace mech

@@ -1,0 +1,81 @@
+#pragma once
+// The hub of a mech, human or bot: links the mech's components, holds the
+// match it belongs to and its loadout once set up, and stands for the rest of
+// the mech and its match towards the stats.
+
+#include <optional>
+#include <string>
+
+#include "mech/loadout_validation.h"
+#include "mech/stats_surroundings.h"
+#include "engine/scene/component.h"
+
+namespace engine {
+class CharacterController;
+}
+
+namespace mech {
+
+class InitPlayer;
+class KeepGroundedState;
+class PlayerMechController;
+class MovementController;
+class RobotParts;
+class Stats;
+
+// The match manager's side of a mech's readiness; the match manager among the
+// mech's parents implements it.
+class MatchReadiness {
+public:
+    virtual ~MatchReadiness() = default;
+    virtual void PlayerReadyToPlay(PlayerMechController& mech) = 0;
+};
+
+class PlayerMechController : public engine::Component, public StatsSurroundings {
+public:
+    // Template id of the mech every match builds, human or bot.
+    static constexpr const char* kTemplateId = "mech/mech";
+
+    std::string MatchId;
+    mech::InitPlayer* InitPlayer = nullptr;
+    mech::Stats* Stats = nullptr;
+    mech::RobotParts* RobotParts = nullptr;
+    engine::CharacterController* CharacterController = nullptr;
+    mech::MovementController* MovementController = nullptr;
+    mech::KeepGroundedState* KeepGroundedState = nullptr;
+    // The entries and records the server set the mech up with; the weapons
+    // read their arms and tail here.
+    std::optional<ResolvedLoadout> Loadout;
+    // The owner reported its mech built; the owner's client started the game.
+    bool ReportedReady = false;
+    bool GameStarted = false;
+
+    void Awake() override;
+
+    // A human's mech has an owning connection on the server; a bot's has none.
+    bool HasPlayer() const;
+    // Owner's client, when the match starts.
+    void StartGame();
+    // Server, when the owner reports its mech built.
+    void PlayerReady();
+
+    // StatsSurroundings.
+    void SetCombatState(float) override {}
+    bool HiddenInGrass() const override { return false; }
+    void SetMovementSpeed(float speed) override;
+    void DropBooster() override {}
+    bool IsPublicMatch() const override { return false; }
+    void StealMMR(mech::Stats&, mech::Stats&) override {}
+    uint16_t PenalizedMMR() const override { return 0; }
+    void AddDeadPlayer(const std::string&, const std::string&, int32_t, int32_t, bool) override {}
+    void AddLivingPlayer(const std::string&, const std::string&, int32_t, int32_t, bool) override {}
+    bool IsHuman() const override { return HasPlayer(); }
+    std::string PlayerDatabaseId() const override { return {}; }
+};
+
+// Makes the mech and set-up components available to templates under their
+// class names; "NetworkIdentity" and "Stats" too unless already registered.
+// Safe to call more than once.
+void RegisterPlayerMechComponents();
+
+}  // namespace mech
