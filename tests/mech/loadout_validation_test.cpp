@@ -3,10 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "mech/generated_network_code.h"
+#include "net/codec.h"
+#include "net/network_reader.h"
 
 namespace mech {
 namespace {
@@ -161,6 +168,29 @@ TEST(LoadoutValidation, RefusesALoadoutWhoseLifeLeavesTheRange) {
     LoadoutValidation result = ValidateLoadout(loadout, catalogue);
     EXPECT_FALSE(result.Accepted());
     EXPECT_THAT(result.Refusal, HasSubstr("life"));
+}
+
+// The fuzz seed of an owned loadout, as the set-up command carries it, passes
+// the check against the shipped catalogue (so fuzzing starts from a loadout
+// that reaches the stat computation).
+TEST(LoadoutValidation, WireLoadoutAgainstTheShippedCatalogue) {
+    auto catalogue = MechCatalogue::LoadFromAssets(CLANQOR_ASSETS_DIR);
+    std::ifstream file(std::filesystem::path(CLANQOR_SOURCE_DIR) / "tests/fuzz/corpus/mech_loadout_fuzz/owned_loadout",
+                       std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    net::NetworkReader reader(bytes);
+    ClientLoadout loadout;
+    loadout.Body = net::Read<CustomInfoRef>(reader);
+    loadout.Pilot = net::Read<VorpelInfoRef>(reader);
+    loadout.LeftArm = net::Read<CustomInfoRef>(reader);
+    loadout.RightArm = net::Read<CustomInfoRef>(reader);
+    loadout.Shoulder = net::Read<CustomInfoRef>(reader);
+    loadout.Tail = net::Read<CustomInfoRef>(reader);
+    ASSERT_TRUE(reader.Ok());
+    EXPECT_TRUE(reader.AtEnd());
+    LoadoutValidation result = ValidateLoadout(loadout, *catalogue);
+    EXPECT_TRUE(result.Accepted()) << result.Refusal;
+    EXPECT_EQ(result.Loadout->Data.BodyInfo->CustomLvl, 3);
 }
 
 }  // namespace
