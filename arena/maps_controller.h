@@ -3,7 +3,6 @@
 #include "arena/map.h"
 #include "arena/map_catalogue.h"
 #include "arena/map_layers.h"
-#include "engine/physics/physics_types.h"
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
 #include "lobby/lobby_enums.h"
