@@ -190,6 +190,28 @@ TEST_F(Framework, CommandsRunOnlyForTheOwner) {
     EXPECT_TRUE(log.Contains("Command CmdAdd refused"));
 }
 
+TEST_F(Framework, CallArgumentsTravelInOrderAfterTheCallHeader) {
+    // A bare transport in place of a client, to see the bytes.
+    auto raw = _network.CreateClient();
+    raw->Connect("", _rig.Server->Port());
+    _rig.Step(2);
+    std::vector<TransportEvent> events;
+    raw->Poll(events);
+    auto* player = ServerPlayer(0);
+    ASSERT_NE(player, nullptr);
+    player->TargetJoinGameResult(static_cast<lobby::MatchResult>(9), "ABC12", -2, true);
+    _rig.Step(1);
+    events.clear();
+    raw->Poll(events);
+    ASSERT_EQ(events.size(), 1u);
+    NetworkWriter header;
+    header.WriteByte(static_cast<uint8_t>(MessageType::TargetRpc));
+    header.WriteUInt32(player->NetId());
+    header.WriteByte(0);
+    header.WriteUInt32(TestPlayer::kTargetJoinGameResult.Id());
+    EXPECT_EQ(Hex(events[0].Data), Hex(header.Data()) + " 09 00 00 00 06 00 41 42 43 31 32 fe ff 01");
+}
+
 TEST_F(Framework, ClientCallsReachEveryObserverAndTargetedCallsTheOwnerOnly) {
     Connect();
     Connect();

@@ -41,6 +41,9 @@ public:
     void CmdSetLabel(std::string label) { kCmdSetLabel.Send(*this, label); }
     void RpcPing(std::string text) { kRpcPing.Send(*this, text); }
     void TargetHello(int16_t value) { kTargetHello.Send(*this, value); }
+    void TargetJoinGameResult(lobby::MatchResult result, std::string matchId, int16_t index, bool publicId) {
+        kTargetJoinGameResult.Send(*this, result, matchId, index, publicId);
+    }
 
     void ServerReward() {
         if (!ServerActive("ServerReward")) return;
@@ -55,6 +58,7 @@ public:
     static const Command<TestPlayer, std::string> kCmdSetLabel;
     static const ClientRpc<TestPlayer, std::string> kRpcPing;
     static const TargetRpc<TestPlayer, int16_t> kTargetHello;
+    static const TargetRpc<TestPlayer, lobby::MatchResult, std::string, int16_t, bool> kTargetJoinGameResult;
 
 private:
     void HandleCmdAdd(int32_t amount) {
@@ -65,6 +69,7 @@ private:
     void HandleCmdSetLabel(std::string label) { Label.Set(std::move(label)); }
     void HandleRpcPing(std::string text) { Pings.push_back(std::move(text)); }
     void HandleTargetHello(int16_t value) { Hellos.push_back(value); }
+    void HandleTargetJoinGameResult(lobby::MatchResult, std::string, int16_t, bool) {}
     void OnScoreChanged(const int32_t& oldValue, const int32_t& newValue) {
         ScoreChanges.emplace_back(oldValue, newValue);
     }
@@ -74,6 +79,8 @@ inline const Command<TestPlayer, int32_t> TestPlayer::kCmdAdd{"CmdAdd", &TestPla
 inline const Command<TestPlayer, std::string> TestPlayer::kCmdSetLabel{"CmdSetLabel", &TestPlayer::HandleCmdSetLabel};
 inline const ClientRpc<TestPlayer, std::string> TestPlayer::kRpcPing{"RpcPing", &TestPlayer::HandleRpcPing};
 inline const TargetRpc<TestPlayer, int16_t> TestPlayer::kTargetHello{"TargetHello", &TestPlayer::HandleTargetHello};
+inline const TargetRpc<TestPlayer, lobby::MatchResult, std::string, int16_t, bool> TestPlayer::kTargetJoinGameResult{
+    "TargetJoinGameResult", &TestPlayer::HandleTargetJoinGameResult};
 
 // An object a player owns besides its player object.
 class TestMech : public NetworkBehaviour {
