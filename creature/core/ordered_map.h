@@ -28,6 +28,24 @@ public:
             Set(item.first, item.second);
         }
     }
+    OrderedMap(const OrderedMap& other) : _items(other._items) { RebuildIndex(); }
+    OrderedMap& operator=(const OrderedMap& other) {
+        if (this != &other) {
+            _items = other._items;
+            RebuildIndex();
+        }
+        return *this;
+    }
+    // Moving keeps the element buffer, so the index's views stay valid.
+    OrderedMap(OrderedMap&&) noexcept = default;
+    OrderedMap& operator=(OrderedMap&&) noexcept = default;
+
+    void Reserve(size_t count) {
+        if (count > _items.capacity()) {
+            _items.reserve(count);
+            RebuildIndex();
+        }
+    }
 
     size_t size() const { return _items.size(); }
     bool empty() const { return _items.empty(); }
@@ -117,20 +135,34 @@ private:
     }
 
     V& Append(K key, V value) {
+        bool moves = _items.size() == _items.capacity();
         _items.emplace_back(std::move(key), std::move(value));
-        if (!_index.empty()) {
-            _index.emplace(_items.back().first, _items.size() - 1);
-        } else if (_items.size() > kLinearLimit) {
-            for (size_t i = 0; i < _items.size(); ++i) {
-                _index.emplace(_items[i].first, i);
-            }
+        if (moves || _index.empty()) {
+            RebuildIndex();
+        } else {
+            _index.emplace(IndexKey(_items.back().first), _items.size() - 1);
         }
         return _items.back().second;
     }
 
+    void RebuildIndex() {
+        _index.clear();
+        if (_items.size() <= kLinearLimit) {
+            return;
+        }
+        _index.reserve(_items.capacity());
+        for (size_t i = 0; i < _items.size(); ++i) {
+            _index.emplace(IndexKey(_items[i].first), i);
+        }
+    }
+
+    // Text keys are indexed by views into _items; the index is rebuilt whenever the elements move
+    // (growth, copy), never left pointing at old storage.
+    using StoredKey = std::conditional_t<std::is_same_v<K, std::string>, std::string_view, K>;
+    static StoredKey IndexKey(const K& key) { return StoredKey(key); }
+
     std::vector<value_type> _items;
-    // Owns copies of the keys: views into _items would dangle when the vector grows.
-    std::unordered_map<K, size_t, Hash, Equal> _index;
+    std::unordered_map<StoredKey, size_t, Hash, Equal> _index;
 };
 
 }  // namespace creature

@@ -129,11 +129,15 @@ SampleSkeletonData SampleJSONLoader::LoadSampleSkeletonData(const Json& obj) {
     if (events == nullptr) {
         throw DataError("no \"events\" object");
     }
-    for (const auto& [eventName, values] : events->items()) {
+    for (const auto& item_eventName : events->items()) {
+        const std::string& eventName = item_eventName.key();
+        const Json& values = item_eventName.value();
         InContext("events \"" + eventName + "\"", [&] {
             RequireObject(values);
             auto& map = s.events[eventName];
-            for (const auto& [key, value] : values.items()) {
+            for (const auto& item_key : values.items()) {
+                const std::string& key = item_key.key();
+                const Json& value = item_key.value();
                 map.Set(key, InContext("\"" + key + "\"", [&] { return LoadSampleEventValueData(value); }));
             }
             return 0;
@@ -144,7 +148,9 @@ SampleSkeletonData SampleJSONLoader::LoadSampleSkeletonData(const Json& obj) {
     if (keyAnimations == nullptr) {
         throw DataError("no \"keyAnimations\" object");
     }
-    for (const auto& [animation, key] : keyAnimations->items()) {
+    for (const auto& item_animation : keyAnimations->items()) {
+        const std::string& animation = item_animation.key();
+        const Json& key = item_animation.value();
         if (!key.is_string()) {
             throw DataError("keyAnimations \"" + animation + "\": expected text, found " + key.type_name());
         }
@@ -191,11 +197,15 @@ SampleSkinData SampleJSONLoader::LoadSampleSkinData(const Json& obj) {
     if (attachments == nullptr) {
         throw DataError("skin \"" + s.name + "\": no \"attachments\" object");
     }
-    for (const auto& [slotName, entries] : attachments->items()) {
+    for (const auto& item_slotName : attachments->items()) {
+        const std::string& slotName = item_slotName.key();
+        const Json& entries = item_slotName.value();
         InContext("skin \"" + s.name + "\", slot \"" + slotName + "\"", [&] {
             RequireObject(entries);
             auto& map = s.attachments[slotName];
-            for (const auto& [attachmentName, attachment] : entries.items()) {
+            for (const auto& item_attachmentName : entries.items()) {
+                const std::string& attachmentName = item_attachmentName.key();
+                const Json& attachment = item_attachmentName.value();
                 map.Set(attachmentName, InContext("attachment \"" + attachmentName + "\"", [&] {
                             return std::make_shared<const SampleSkinAttachmentData>(
                                 LoadSampleSkinAttachmentData(attachment));
@@ -263,7 +273,9 @@ SampleAnimationData SampleJSONLoader::LoadSampleAnimationData(const Json& obj) {
     SampleAnimationData a;
     if (const Json* slots = F::Object(obj, "slots")) {
         a.slots.emplace();
-        for (const auto& [slotName, timelines] : slots->items()) {
+        for (const auto& item_slotName : slots->items()) {
+            const std::string& slotName = item_slotName.key();
+            const Json& timelines = item_slotName.value();
             a.slots->Set(slotName, InContext("slots \"" + slotName + "\"", [&] {
                              return std::make_shared<const SampleAnimationSlotData>(
                                  LoadSampleAnimationSlotData(timelines));
@@ -272,7 +284,9 @@ SampleAnimationData SampleJSONLoader::LoadSampleAnimationData(const Json& obj) {
     }
     if (const Json* bones = F::Object(obj, "bones")) {
         a.bones.emplace();
-        for (const auto& [boneName, timelines] : bones->items()) {
+        for (const auto& item_boneName : bones->items()) {
+            const std::string& boneName = item_boneName.key();
+            const Json& timelines = item_boneName.value();
             a.bones->Set(boneName, InContext("bones \"" + boneName + "\"", [&] {
                              return std::make_shared<const SampleAnimationBoneData>(
                                  LoadSampleAnimationBoneData(timelines));

@@ -329,6 +329,7 @@ std::vector<std::shared_ptr<SampleSkinData>> SplatSkeletonMixer::MixSkins(
     for (const std::string& skinName : skinNames) {
         auto skin = std::make_shared<SampleSkinData>();
         skin->name = skinName;
+        skin->attachments.Reserve(slotNames.size());
         for (std::string_view slotName : slotNames) {
             const std::string& owner = GetSampleName(slotName, boneCombo);
             const SampleAttachmentMap* entry = nullptr;
@@ -345,6 +346,7 @@ std::vector<std::shared_ptr<SampleSkinData>> SplatSkeletonMixer::MixSkins(
                 continue;
             }
             SampleAttachmentMap copy;
+            copy.Reserve(entry->size());
             for (const auto& [attachmentName, attachment] : *entry) {
                 auto clone = attachment->CloneLite();
                 size_t uvCount = clone->uvs ? clone->uvs->size() : 0;

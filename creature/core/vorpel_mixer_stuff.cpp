@@ -1,5 +1,6 @@
 #include "creature/core/vorpel_mixer_stuff.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 #include <utility>
@@ -54,6 +55,59 @@ bool IsIdleAnimation(std::string_view name) {
 }
 
 }  // namespace
+
+namespace template_helpers {
+
+// Gathers the timelines that mixed entries take from the clips of their parts, then hands them out
+// in the order of the mixed entries.
+template <typename Timelines>
+class Collector {
+public:
+    void Clear() { _taken.clear(); }
+
+    void Take(const OrderedMap<std::string, std::shared_ptr<const Timelines>>& timelines,
+              const std::unordered_map<std::string_view, size_t>& mixedIndex,
+              const std::array<const SampleAnimationData*, kBoneComboCount>& clips,
+              const SampleAnimationData* clip) {
+        for (const auto& [name, value] : timelines) {
+            auto owner = static_cast<size_t>(SplatSkeletonMixer::GetSampleBoneType(name));
+            if (clips[owner] != clip) {
+                continue;
+            }
+            auto it = mixedIndex.find(name);
+            if (it != mixedIndex.end()) {
+                _taken.push_back({it->second, &name, &value});
+            }
+        }
+    }
+
+    OrderedMap<std::string, std::shared_ptr<const Timelines>> Result() {
+        std::sort(_taken.begin(), _taken.end(),
+                  [](const Entry& a, const Entry& b) { return a.index < b.index; });
+        OrderedMap<std::string, std::shared_ptr<const Timelines>> out;
+        out.Reserve(_taken.size());
+        size_t last = static_cast<size_t>(-1);
+        for (const Entry& e : _taken) {
+            // A clip lists a name once; the first of a repeated mixed position wins, as in a walk of
+            // the mixed entries.
+            if (e.index != last) {
+                out.Set(*e.name, *e.value);
+                last = e.index;
+            }
+        }
+        return out;
+    }
+
+private:
+    struct Entry {
+        size_t index;
+        const std::string* name;
+        const std::shared_ptr<const Timelines>* value;
+    };
+    std::vector<Entry> _taken;
+};
+
+}  // namespace template_helpers
 
 void VorpelMixerStuff::Load(std::string_view samplesJson, std::string_view animationsJson) {
     LoadSamples(samplesJson);
@@ -248,21 +302,27 @@ MixedSkeletonData VorpelMixerStuff::GenerateAssetLite(const AdultCombo& adultCom
         return mixed;
     }
 
-    // Which of the seven parts owns each bone and slot, worked out once for all animations.
-    std::vector<size_t> boneOwner;
-    boneOwner.reserve(mixed.bones.size());
-    for (const auto& bone : mixed.bones) {
-        boneOwner.push_back(static_cast<size_t>(SplatSkeletonMixer::GetSampleBoneType(bone->name)));
+    // Mixed positions of bone and slot names, so that each clip is walked once per animation instead
+    // of looking every mixed bone up in every clip.
+    std::unordered_map<std::string_view, size_t> boneIndex;
+    boneIndex.reserve(mixed.bones.size());
+    for (size_t i = 0; i < mixed.bones.size(); ++i) {
+        boneIndex.emplace(mixed.bones[i]->name, i);
     }
-    std::vector<size_t> slotOwner;
-    slotOwner.reserve(mixed.slots.size());
-    int32_t bodySlot = -1;
+    std::unordered_map<std::string_view, size_t> slotIndex;
+    slotIndex.reserve(mixed.slots.size());
     for (size_t i = 0; i < mixed.slots.size(); ++i) {
-        slotOwner.push_back(static_cast<size_t>(SplatSkeletonMixer::GetSampleBoneType(mixed.slots[i].name)));
-        if (bodySlot < 0 && mixed.slots[i].name == "body") {
-            bodySlot = static_cast<int32_t>(i);
-        }
+        slotIndex.emplace(mixed.slots[i].name, i);
     }
+    int32_t bodySlot = -1;
+    if (auto it = slotIndex.find("body"); it != slotIndex.end()) {
+        bodySlot = static_cast<int32_t>(it->second);
+    }
+
+    // The timelines of one kind that a mixed entry takes: those of the clip its owning part uses,
+    // in mixed order.
+    template_helpers::Collector<SampleAnimationBoneData> bonesTaken;
+    template_helpers::Collector<SampleAnimationSlotData> slotsTaken;
 
     OrderedMap<std::string, SampleAnimationData> animations;
     static const std::vector<std::pair<std::string_view, std::string_view>> kNoKeys;
@@ -288,26 +348,26 @@ MixedSkeletonData VorpelMixerStuff::GenerateAssetLite(const AdultCombo& adultCom
         }
 
         SampleAnimationData animation;
-        animation.bones.emplace();
-        animation.slots.emplace();
-        for (size_t i = 0; i < mixed.bones.size(); ++i) {
-            const SampleAnimationData* clip = clips[boneOwner[i]];
-            if (clip == nullptr || !clip->bones) {
+        bonesTaken.Clear();
+        slotsTaken.Clear();
+        for (size_t type = 0; type < kBoneComboCount; ++type) {
+            const SampleAnimationData* clip = clips[type];
+            bool seen = false;
+            for (size_t earlier = 0; earlier < type; ++earlier) {
+                seen = seen || clips[earlier] == clip;
+            }
+            if (clip == nullptr || seen) {
                 continue;
             }
-            if (const auto* timelines = clip->bones->Find(mixed.bones[i]->name)) {
-                animation.bones->Set(mixed.bones[i]->name, *timelines);
+            if (clip->bones) {
+                bonesTaken.Take(*clip->bones, boneIndex, clips, clip);
+            }
+            if (clip->slots) {
+                slotsTaken.Take(*clip->slots, slotIndex, clips, clip);
             }
         }
-        for (size_t i = 0; i < mixed.slots.size(); ++i) {
-            const SampleAnimationData* clip = clips[slotOwner[i]];
-            if (clip == nullptr || !clip->slots) {
-                continue;
-            }
-            if (const auto* timelines = clip->slots->Find(mixed.slots[i].name)) {
-                animation.slots->Set(mixed.slots[i].name, *timelines);
-            }
-        }
+        animation.bones = bonesTaken.Result();
+        animation.slots = slotsTaken.Result();
         if (IsIdleAnimation(header.name) && _accessoryAnims) {
             for (const auto& [accessoryKey, byValue] : *_accessoryAnims) {
                 const std::optional<std::string>* value = adultCombo.Find(accessoryKey);
@@ -331,13 +391,8 @@ MixedSkeletonData VorpelMixerStuff::GenerateAssetLite(const AdultCombo& adultCom
                 if (source.offsets) {
                     key.offsets.emplace();
                     for (const auto& offset : *source.offsets) {
-                        int32_t index = -1;
-                        for (size_t i = 0; i < mixed.slots.size(); ++i) {
-                            if (mixed.slots[i].name == offset.slot) {
-                                index = static_cast<int32_t>(i);
-                                break;
-                            }
-                        }
+                        auto found = slotIndex.find(offset.slot);
+                        int32_t index = found == slotIndex.end() ? -1 : static_cast<int32_t>(found->second);
                         if (index >= 0 && bodySlot >= 0 && index < bodySlot) {
                             key.offsets->push_back({offset.slot, bodySlot - index});
                         }
