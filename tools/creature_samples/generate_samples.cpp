@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -289,7 +290,7 @@ private:
     int _pageCount = 0;
 };
 
-// ---------------------------------------------------------------- skeleton pieces
+// ---------------------------------------------------------------- skeleton parts
 
 Json Bone(const std::string& name, const std::string& parent, double length, double x, double y,
           double rotation) {
@@ -453,7 +454,7 @@ Json Swing(double period, double amplitude, double phase) {
     std::vector<std::pair<double, double>> keys;
     for (int i = 0; i <= 4; ++i) {
         double t = period * i / 4;
-        keys.push_back({t, amplitude * std::sin(2 * M_PI * (i / 4.0 + phase))});
+        keys.push_back({t, amplitude * std::sin(2 * std::numbers::pi * (i / 4.0 + phase))});
     }
     return Rotate(keys, true);
 }
@@ -647,8 +648,8 @@ Json PartSample(const std::string& cls, const PartType& type, bool mystic,
         slots.push_back(Slot(slot, bone, attachmentName));
         attachments[slot][attachmentName] = std::move(attachment);
     };
-    auto region = [&](const std::string& piece, int w, int h, Shape shape) -> Region {
-        return atlas.Add({dir + piece, w, h, shape, 0, false, bug, mystic});
+    auto region = [&](const std::string& element, int w, int h, Shape shape) -> Region {
+        return atlas.Add({dir + element, w, h, shape, 0, false, bug, mystic});
     };
 
     if (p == "eyes") {

@@ -258,11 +258,17 @@ std::vector<std::string> CheckMixed(const MixedSkeletonData& mixed, const Sample
                 }
                 size_t uvs = a->uvs ? a->uvs->size() : 0;
                 if (a->type == "mesh" && a->vertices && a->vertices->size() > uvs) {
+                    // Weighted: a bone count, then per bone (index, x, y, weight).
                     const auto& v = *a->vertices;
-                    for (size_t i = 0; i < v.size();) {
-                        auto count = static_cast<size_t>(v[i++]);
-                        for (size_t b = 0; b < count && i + 3 < v.size() + 1; ++b, i += 4) {
-                            if (v[i] < 0 || v[i] >= static_cast<float>(mixed.bones.size())) {
+                    size_t i = 0;
+                    while (i < v.size()) {
+                        float count = v[i++];
+                        if (!(count >= 0 && count <= 64) || i + static_cast<size_t>(count) * 4 > v.size()) {
+                            problems.push_back("mesh \"" + name + "\" has a malformed weighted vertex list");
+                            break;
+                        }
+                        for (size_t b = 0; b < static_cast<size_t>(count); ++b, i += 4) {
+                            if (!(v[i] >= 0 && v[i] < static_cast<float>(mixed.bones.size()))) {
                                 problems.push_back("mesh \"" + name + "\" weights a missing bone");
                             }
                         }

@@ -17,8 +17,8 @@ struct SampleBuilder {
 
     // "name" or "name<parent": a bone and its parent.
     SampleBuilder& Bones(std::initializer_list<const char*> bones) {
-        for (const char* spec : bones) {
-            std::string s = spec;
+        for (const char* entry : bones) {
+            std::string s = entry;
             auto b = std::make_shared<SampleBoneData>();
             auto pos = s.find('<');
             b->name = s.substr(0, pos);
