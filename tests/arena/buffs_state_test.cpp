@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <locale>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -251,15 +252,38 @@ TEST(BuffsSync, FlagsAsBytesThenTheCount) {
     EXPECT_TRUE(std::ranges::equal(full.Data(), expected.Data()));
 }
 
+// A decimal comma for both the C and the C++ locale while it lives; the C
+// locale only where the system has one installed.
+class CommaDecimalLocale {
+public:
+    CommaDecimalLocale() : _previousGlobal(std::locale::global(std::locale(std::locale::classic(), new Comma))) {
+        const char* current = std::setlocale(LC_NUMERIC, nullptr);
+        _previousC = current ? current : "C";
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "es_ES.UTF-8"})
+            if (std::setlocale(LC_NUMERIC, name)) break;
+    }
+    ~CommaDecimalLocale() {
+        std::setlocale(LC_NUMERIC, _previousC.c_str());
+        std::locale::global(_previousGlobal);
+    }
+
+private:
+    struct Comma : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+    };
+    std::locale _previousGlobal;
+    std::string _previousC;
+};
+
 TEST(BuffSettingsTest, ShippedConfigurationWithADecimalCommaLocale) {
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = previous ? previous : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    frontend::AppConfiguration config(std::filesystem::path(CLANQOR_ASSETS_DIR) / "config");
-    config.ReadPropertyFile();
     BuffSettings settings;
-    std::vector<std::string> errors = settings.ReadFrom(config);
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    std::vector<std::string> errors;
+    {
+        CommaDecimalLocale comma;
+        frontend::AppConfiguration config(std::filesystem::path(CLANQOR_ASSETS_DIR) / "config");
+        config.ReadPropertyFile();
+        errors = settings.ReadFrom(config);
+    }
 
     EXPECT_THAT(errors, IsEmpty());
     EXPECT_EQ(settings.SlowPercent, 0.5f);

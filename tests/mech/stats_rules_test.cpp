@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <locale>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -593,6 +594,29 @@ TEST(StatsSync, VariablesInOrderAndChangeBits) {
     EXPECT_TRUE(std::ranges::equal(writer.Data(), expectedBytes.Data()));
 }
 
+// A decimal comma for both the C and the C++ locale while it lives; the C
+// locale only where the system has one installed.
+class CommaDecimalLocale {
+public:
+    CommaDecimalLocale() : _previousGlobal(std::locale::global(std::locale(std::locale::classic(), new Comma))) {
+        const char* current = std::setlocale(LC_NUMERIC, nullptr);
+        _previousC = current ? current : "C";
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "es_ES.UTF-8"})
+            if (std::setlocale(LC_NUMERIC, name)) break;
+    }
+    ~CommaDecimalLocale() {
+        std::setlocale(LC_NUMERIC, _previousC.c_str());
+        std::locale::global(_previousGlobal);
+    }
+
+private:
+    struct Comma : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+    };
+    std::locale _previousGlobal;
+    std::string _previousC;
+};
+
 class StatsSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -615,15 +639,10 @@ protected:
 };
 
 TEST_F(StatsSettingsTest, ReadsTheKeysWhateverTheLocale) {
-    // A decimal comma locale must not change how "2.5" reads.
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = previous ? previous : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-
+    CommaDecimalLocale comma;
     StatsSettings settings;
     auto errors =
         settings.ReadFrom(Read("boosterLifeToRecover=25\ntimeToRecover=2.5\nboosterBoxFactor=3\n"));
-    std::setlocale(LC_NUMERIC, saved.c_str());
 
     EXPECT_THAT(errors, IsEmpty());
     EXPECT_EQ(settings.BoosterLifeToRecover, 25);
