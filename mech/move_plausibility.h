@@ -59,6 +59,10 @@ public:
     // Where the mech stands now (spawn, a correction, a server move) and when.
     void Reset(const engine::Vector3& position, double now);
 
+    // Where an accepted move really ended (the server's capsule met
+    // something); the credit stays.
+    void Settle(const engine::Vector3& position) { _last = position; }
+
     // Judges a reported position at server time `now`. An accepted one becomes
     // the position judged from next.
     MoveVerdict Check(const engine::Vector3& position, const MoveState& state, double now);

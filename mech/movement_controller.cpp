@@ -55,6 +55,9 @@ bool MovementController::IsAlive() const {
 float MovementController::TailSkillTime() const {
     if (PlayerMechController && PlayerMechController->Loadout && PlayerMechController->Loadout->Tail)
         return PlayerMechController->Loadout->Tail->SkillTime;
+    // Clients know the tail from the mech they built.
+    if (PlayerMechController && PlayerMechController->RobotParts && PlayerMechController->RobotParts->Tail)
+        return PlayerMechController->RobotParts->Tail->SkillTime;
     return 0.0f;
 }
 
@@ -434,17 +437,21 @@ bool MovementController::ServerReceiveMove(const engine::Vector3& position, cons
         Correct(now);
         return false;
     }
-    // The server's own capsule makes the same move: what it cannot reach
-    // (a wall in between) the owner cannot either.
+    // The server's own capsule makes the same move and keeps where it got
+    // to: what it cannot reach (a wall in between) the owner cannot either,
+    // and an owner that walks on into a wall soon differs enough to be told.
     if (_controller && _controller->IsPresent()) {
         _controller->Move(position - from);
-        if (glm::length(transform.Position() - position) > kBlockedTolerance) {
-            _plausibility.Reset(transform.Position(), now);
+        engine::Vector3 reached = transform.Position();
+        _plausibility.Settle(reached);
+        if (glm::length(reached - position) > kBlockedTolerance) {
             Correct(now);
             return false;
         }
+        transform.SetRotation(glm::normalize(rotation));
+    } else {
+        transform.SetPositionAndRotation(position, glm::normalize(rotation));
     }
-    transform.SetPositionAndRotation(position, glm::normalize(rotation));
     ++_acceptedMoves;
     return true;
 }

@@ -13,6 +13,7 @@
 #include "mech/movement_controller.h"
 #include "mech/robot_parts.h"
 #include "mech/stats.h"
+#include "mech/stats_components.h"
 #include "net/network_identity.h"
 
 namespace mech {
@@ -73,10 +74,7 @@ void RegisterPlayerMechComponents() {
             if (!id.empty()) identity.SetTemplateId(id);
         }, [](const Fields& fields) { (void)engine::FieldString(fields, "templateId", ""); });
     }
-    if (!ComponentFactory::Has("Stats")) {
-        ComponentFactory::Register("Stats", [](GameObject& object, const Fields&) { object.AddComponent<Stats>(); },
-                                   CheckNoFields);
-    }
+    RegisterStatsComponents();
     ComponentFactory::Register("PlayerMechController", [](GameObject& object, const Fields&) {
         object.AddComponent<PlayerMechController>();
     }, CheckNoFields);

@@ -74,7 +74,7 @@ public:
 };
 
 // Makes the mech and set-up components available to templates under their
-// class names; "NetworkIdentity" and "Stats" too unless already registered.
+// class names, with "Stats", and "NetworkIdentity" unless already registered.
 // Safe to call more than once.
 void RegisterPlayerMechComponents();
 

@@ -1,0 +1,284 @@
+// Mech movement: the server's judgement of reported moves, the capsule mover
+// on the arena floor, and moves travelling between owner, server and others.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/physics/character_controller.h"
+#include "mech/move_plausibility.h"
+#include "net/memory_transport.h"
+#include "tests/mech/mech_rig.h"
+
+namespace mech {
+namespace {
+
+constexpr float kFloor = MovePlausibility::kFloorHeight;
+
+// ---------------------------------------------------------------- judgement
+
+MoveState Walking(float speed = 4.0f) {
+    MoveState state;
+    state.Speed = speed;
+    state.CanControl = true;
+    return state;
+}
+
+struct MoveCase {
+    std::string Name;
+    MoveState State;
+    engine::Vector3 To;     // from (0, floor, 0), 0.1 s after the last accepted move
+    bool Accepted;
+    std::string Reason;
+};
+
+TEST(MovePlausibilityTest, JudgesAMoveByTheMechsState) {
+    MoveState dashing = Walking();
+    dashing.Dashing = true;
+    MoveState knockedOut = Walking();
+    knockedOut.LoseControl = true;
+    MoveState carried = knockedOut;
+    carried.Carried = true;
+    MoveState jumping = Walking();
+    jumping.Jumping = true;
+    jumping.JumpHorizontalSpeed = 10.0f;
+    MoveState stuck = Walking();
+    stuck.CanControl = false;
+    MoveState dead = Walking();
+    dead.Dead = true;
+    const float nan = std::nanf("");
+    std::vector<MoveCase> cases = {
+        {"a walking step", Walking(), {0.4f, kFloor, 0.0f}, true, ""},
+        {"walking twice as fast", Walking(), {1.2f, kFloor, 0.0f}, false, "too fast"},
+        {"a dash at three times the speed", dashing, {1.2f, kFloor, 0.0f}, true, ""},
+        {"faster than a dash", dashing, {2.2f, kFloor, 0.0f}, false, "too fast"},
+        {"a knocked-out mech walking", knockedOut, {0.6f, kFloor, 0.0f}, false, "too fast"},
+        {"a mech without control walking", stuck, {0.6f, kFloor, 0.0f}, false, "too fast"},
+        {"a dead mech walking", dead, {0.6f, kFloor, 0.0f}, false, "too fast"},
+        {"carried by a tornado", carried, {2.0f, 4.0f, 0.0f}, true, ""},
+        {"rising while walking", Walking(), {0.0f, kFloor + 1.0f, 0.0f}, false, "rising"},
+        {"rising in a jump", jumping, {0.9f, kFloor + 0.5f, 0.0f}, true, ""},
+        {"above the arena", jumping, {0.0f, 50.0f, 0.0f}, false, "above"},
+        {"below the floor", Walking(), {0.0f, 0.2f, 0.0f}, false, "below the floor"},
+        {"not a number", Walking(), {nan, kFloor, 0.0f}, false, "not a number"},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MovePlausibility judge;
+        judge.Reset({0.0f, kFloor, 0.0f}, 10.0);
+        MoveVerdict verdict = judge.Check(c.To, c.State, 10.1);
+        EXPECT_EQ(verdict.Accepted, c.Accepted) << verdict.Reason;
+        EXPECT_THAT(verdict.Reason, ::testing::HasSubstr(c.Reason));
+        // A refused move leaves the mech where it was judged from.
+        if (!c.Accepted) {
+            EXPECT_EQ(judge.LastAccepted(), engine::Vector3(0.0f, kFloor, 0.0f));
+        }
+    }
+}
+
+TEST(MovePlausibilityTest, LateMovesArriveTogetherButSilenceBuysNoTeleport) {
+    MovePlausibility judge;
+    judge.Reset({0.0f, kFloor, 0.0f}, 0.0);
+    // Three steps of 0.1 s at speed 4 held up and delivered in one tick.
+    for (float x : {0.4f, 0.8f, 1.2f}) EXPECT_TRUE(judge.Check({x, kFloor, 0.0f}, Walking(), 0.3).Accepted);
+    // Standing still for a minute gives no more than the credit cap.
+    EXPECT_FALSE(judge.Check({30.0f, kFloor, 0.0f}, Walking(), 60.0).Accepted);
+    EXPECT_TRUE(judge.Check({3.5f, kFloor, 0.0f}, Walking(), 60.0).Accepted);
+}
+
+TEST(MovePlausibilityTest, RepeatedRefusalsWithinTheWindowCallForADisconnect) {
+    MovePlausibility judge;
+    const int limit = judge.Limits().MaxRefusals;
+    for (int i = 0; i < limit - 1; ++i) EXPECT_FALSE(judge.RecordRefusal(i * 0.1));
+    EXPECT_TRUE(judge.RecordRefusal(1.0));
+    // Spread out, they never add up.
+    MovePlausibility patient;
+    for (int i = 0; i < 3 * limit; ++i) EXPECT_FALSE(patient.RecordRefusal(i * 5.0));
+}
+
+// ---------------------------------------------------------------- the mover
+
+// A mech alone in a world with a floor: not networked, so it moves here.
+class MoverTest : public ::testing::Test {
+protected:
+    MoverTest() {
+        mechObject = side.World->Instantiate(PlayerMechController::kTemplateId, {0.0f, kFloor, 0.0f},
+                                             engine::kQuaternionIdentity);
+        EXPECT_NE(mechObject, nullptr);
+        movement = mechObject->GetComponent<MovementController>();
+        stick = &mechObject->AddComponent<test::Stick>();
+        movement->CanControl.Raw() = true;
+        movement->Speed.Raw() = 4.0f;
+        side.World->RunFor(0.04);
+    }
+
+    engine::Vector3 Position() const { return mechObject->GetTransform().Position(); }
+    void Run(double seconds) { side.World->RunFor(seconds); }
+
+    test::Side side;
+    engine::GameObject* mechObject = nullptr;
+    MovementController* movement = nullptr;
+    test::Stick* stick = nullptr;
+};
+
+TEST_F(MoverTest, WalksAlongTheStickRelativeToTheCameraAndKeepsItsFacing) {
+    stick->H = 1.0f;
+    Run(1.0);
+    EXPECT_NEAR(Position().x, 4.0f, 0.1f);
+    EXPECT_NEAR(Position().z, 0.0f, 1e-3f);
+    EXPECT_NEAR(Position().y, kFloor, 1e-3f);
+    EXPECT_NEAR(mechObject->GetTransform().Forward().x, 1.0f, 1e-3f);
+    // Released, it stops and still faces where it walked.
+    stick->H = 0.0f;
+    float x = Position().x;
+    Run(0.5);
+    EXPECT_NEAR(Position().x, x, 1e-4f);
+    EXPECT_NEAR(mechObject->GetTransform().Forward().x, 1.0f, 1e-3f);
+}
+
+TEST_F(MoverTest, CannotCrossAWall) {
+    test::AddWall(*side.World, 3.0f);
+    stick->H = 1.0f;
+    Run(3.0);
+    // The wall's face is at 2.5 and the capsule's radius 0.6.
+    EXPECT_LT(Position().x, 2.5f - 0.5f);
+    EXPECT_GT(Position().x, 1.0f);
+    // A dash into it stops there and gives control back at once.
+    movement->OnDash = true;
+    movement->MoveDashDirection = {1.0f, 0.0f, 0.0f};
+    Run(0.2);
+    EXPECT_FALSE(movement->OnDash);
+    EXPECT_EQ(movement->LoseControlAnimations(), 1);
+    EXPECT_TRUE(movement->CanControl.Get());
+    EXPECT_LT(Position().x, 2.5f - 0.5f);
+}
+
+TEST_F(MoverTest, StaysOnTheFloorHeight) {
+    // Below it: lifted on the next physics step.
+    mechObject->GetTransform().SetPosition({0.0f, 0.3f, 0.0f});
+    Run(0.02);
+    EXPECT_FLOAT_EQ(Position().y, kFloor);
+    // Above it: sinks at 20 units per second, never below the floor.
+    mechObject->GetTransform().SetPosition({0.0f, kFloor + 3.0f, 0.0f});
+    Run(0.06);
+    EXPECT_NEAR(Position().y, kFloor + 3.0f - 20.0f * 0.06f, 0.05f);
+    Run(0.5);
+    EXPECT_NEAR(Position().y, kFloor, 1e-3f);
+    // Walking on for a while never takes it off the floor.
+    stick->H = 0.7f;
+    stick->V = -0.7f;
+    for (int i = 0; i < 50; ++i) {
+        Run(0.02);
+        ASSERT_NEAR(Position().y, kFloor, 1e-3f);
+    }
+}
+
+// ---------------------------------------------------------------- over the network
+
+class NetworkMoveTest : public ::testing::Test {
+protected:
+    NetworkMoveTest() : rig(network.CreateServer()) {
+        EXPECT_TRUE(rig.Server->Start(0));
+        for (int i = 0; i < 2; ++i) EXPECT_TRUE(rig.AddClient(network.CreateClient()).Connect("", rig.Server->Port()));
+        rig.Step(5);
+        mechObject = SpawnHumanMech(*rig.Server, *test::ShippedCatalogue(), test::ShippedLoadout(), rig.SpawnFor(0));
+        EXPECT_NE(mechObject, nullptr);
+        rig.Step(10);
+        owner = rig.OnClient<MovementController>(0, *mechObject);
+        other = rig.OnClient<MovementController>(1, *mechObject);
+        EXPECT_TRUE(owner && other);
+        stick = &owner->GetGameObject().AddComponent<test::Stick>();
+    }
+
+    engine::Vector3 ServerPosition() const { return mechObject->GetTransform().Position(); }
+    MovementController& OnServer() const { return *mechObject->GetComponent<MovementController>(); }
+
+    net::MemoryNetwork network;
+    test::MechRig rig;
+    engine::GameObject* mechObject = nullptr;
+    MovementController* owner = nullptr;
+    MovementController* other = nullptr;
+    test::Stick* stick = nullptr;
+};
+
+TEST_F(NetworkMoveTest, TheOwnersWalkReachesTheServerAndTheOtherClient) {
+    float speed = OnServer().Speed.Get();
+    ASSERT_GT(speed, 3.0f);
+    stick->V = 1.0f;
+    rig.Step(50);  // one second
+    float walked = owner->GetTransform().Position().z;
+    EXPECT_NEAR(walked, speed * 1.0f, 0.2f);
+    EXPECT_EQ(OnServer().RefusedMoves(), 0u);
+    EXPECT_GT(OnServer().AcceptedMoves(), 10u);
+    EXPECT_NEAR(ServerPosition().z, walked, 0.3f);
+    // The other client shows it a little behind, between two server poses.
+    float shown = other->GetTransform().Position().z;
+    EXPECT_GT(shown, walked - 1.2f);
+    EXPECT_LT(shown, walked);
+    stick->V = 0.0f;
+    rig.Step(25);
+    EXPECT_NEAR(other->GetTransform().Position().z, owner->GetTransform().Position().z, 1e-3f);
+    EXPECT_NEAR(other->GetTransform().Forward().z, 1.0f, 1e-3f);
+}
+
+TEST_F(NetworkMoveTest, AnImplausibleMoveIsRefusedAndTheOwnerCorrected) {
+    rig.Step(5);
+    engine::Vector3 before = ServerPosition();
+    owner->GetTransform().SetPosition(before + engine::Vector3(20.0f, 0.0f, 0.0f));
+    rig.Step(10);
+    EXPECT_EQ(OnServer().RefusedMoves(), 1u);
+    EXPECT_EQ(ServerPosition(), before);
+    EXPECT_EQ(owner->CorrectionsTaken(), 1u);
+    EXPECT_NEAR(glm::length(owner->GetTransform().Position() - before), 0.0f, 1e-4f);
+    // Walking on from the corrected place is accepted again.
+    stick->H = 1.0f;
+    rig.Step(25);
+    EXPECT_EQ(OnServer().RefusedMoves(), 1u);
+    EXPECT_GT(ServerPosition().x, before.x + 1.0f);
+}
+
+TEST_F(NetworkMoveTest, AMoveThroughAWallIsRefused) {
+    // The owner's client has no wall here; the server's world does.
+    test::AddWall(rig.ServerWorld(), 2.0f);
+    stick->H = 1.0f;
+    rig.Step(30);
+    stick->H = 0.0f;
+    rig.Step(10);
+    ASSERT_EQ(rig.Server->Connections().size(), 2u);
+    EXPECT_GE(OnServer().RefusedMoves(), 1u);
+    // The wall's face is at 1.5.
+    EXPECT_LT(ServerPosition().x, 1.5f);
+    EXPECT_GT(ServerPosition().x, 0.5f);
+    EXPECT_NEAR(owner->GetTransform().Position().x, ServerPosition().x, 0.3f);
+}
+
+TEST_F(NetworkMoveTest, ARepeatedlyImplausibleOwnerIsDisconnected) {
+    engine::LogCapture log;
+    for (int i = 0; i < 12 && rig.Server->Connections().size() == 2; ++i) {
+        owner->GetTransform().SetPosition(owner->GetTransform().Position() + engine::Vector3(0.0f, 0.0f, 15.0f));
+        rig.Step(5);
+    }
+    rig.Step(10);
+    EXPECT_EQ(rig.Server->Connections().size(), 1u);
+    EXPECT_TRUE(log.Contains("disconnected: implausible moves"));
+    EXPECT_TRUE(rig.Server->Active());
+    EXPECT_TRUE(rig.Clients[1]->IsConnected());
+}
+
+TEST_F(NetworkMoveTest, ADashTheServerAskedForIsAccepted) {
+    rig.Step(5);
+    OnServer().TargetDash({1.0f, 0.0f, 0.0f});
+    rig.Step(50);
+    float skill = mechObject->GetComponent<PlayerMechController>()->Loadout->Tail->SkillTime;
+    float expected = std::min(skill, 1.0f) * OnServer().Speed.Get() * 3.0f;
+    EXPECT_NEAR(owner->GetTransform().Position().x, expected, 0.5f);
+    EXPECT_EQ(OnServer().RefusedMoves(), 0u);
+    EXPECT_NEAR(ServerPosition().x, owner->GetTransform().Position().x, 0.5f);
+}
+
+}  // namespace
+}  // namespace mech
