@@ -25,6 +25,10 @@ std::string_view KindLabel(CallKind kind) {
 
 }  // namespace
 
+NetworkBehaviour::~NetworkBehaviour() {
+    if (_identity) _identity->DetachBehaviour(this);
+}
+
 uint32_t NetworkBehaviour::NetId() const { return _identity ? _identity->NetId() : 0; }
 bool NetworkBehaviour::IsServer() const { return _identity && _identity->IsServer(); }
 bool NetworkBehaviour::IsClient() const { return _identity && _identity->IsClient(); }

@@ -24,6 +24,7 @@ enum class CallKind : uint8_t;
 
 class NetworkBehaviour : public engine::Component {
 public:
+    ~NetworkBehaviour() override;
     NetworkIdentity* Identity() const { return _identity; }
     uint32_t NetId() const;
     uint8_t ComponentIndex() const { return _componentIndex; }

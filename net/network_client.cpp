@@ -39,8 +39,7 @@ NetworkIdentity* NetworkClient::Find(uint32_t netId) const {
 
 NetworkBehaviour* NetworkClient::FindBehaviour(uint32_t netId, uint8_t componentIndex) const {
     auto* identity = Find(netId);
-    if (!identity || componentIndex >= identity->Behaviours().size()) return nullptr;
-    return identity->Behaviours()[componentIndex];
+    return identity ? identity->Behaviour(componentIndex) : nullptr;
 }
 
 NetworkIdentity* NetworkClient::LocalPlayer() const {
@@ -155,12 +154,14 @@ bool NetworkClient::HandleSpawn(NetworkReader& reader) {
     transform.SetLocalRotation(rotation);
     transform.SetLocalScale(scale);
     _spawned[netId] = identity;
-    for (NetworkBehaviour* behaviour : identity->Behaviours()) behaviour->CommitSync(true);
-    for (NetworkBehaviour* behaviour : identity->Behaviours())
-        engine::Guard("OnStartClient of " + object->Name(), [&] { behaviour->OnStartClient(); });
+    identity->ForEachBehaviour([](NetworkBehaviour& behaviour) { behaviour.CommitSync(true); });
+    identity->ForEachBehaviour([&](NetworkBehaviour& behaviour) {
+        engine::Guard("OnStartClient of " + object->Name(), [&] { behaviour.OnStartClient(); });
+    });
     if (identity->_isLocalPlayer)
-        for (NetworkBehaviour* behaviour : identity->Behaviours())
-            engine::Guard("OnStartLocalPlayer of " + object->Name(), [&] { behaviour->OnStartLocalPlayer(); });
+        identity->ForEachBehaviour([&](NetworkBehaviour& behaviour) {
+            engine::Guard("OnStartLocalPlayer of " + object->Name(), [&] { behaviour.OnStartLocalPlayer(); });
+        });
     return true;
 }
 
@@ -193,7 +194,7 @@ bool NetworkClient::HandleSync(NetworkReader& reader) {
         uint8_t index = reader.ReadByte();
         uint32_t length = reader.ReadUInt32();
         NetworkReader block(reader.ReadBytes(length), this);
-        clean = reader.Ok() && index < behaviours.size();
+        clean = reader.Ok() && index < behaviours.size() && behaviours[index];
         if (!clean) break;
         behaviours[index]->ReadSyncChanges(block);
         touched.push_back(behaviours[index]);
@@ -222,9 +223,10 @@ bool NetworkClient::HandleCall(MessageType type, NetworkReader& reader) {
         ++_counters.UnknownObject;
         return true;
     }
-    if (index >= identity->Behaviours().size() || !call->IsFor(*identity->Behaviours()[index])) return false;
+    NetworkBehaviour* target = identity->Behaviour(index);
+    if (!target || !call->IsFor(*target)) return false;
     bool wellFormed = true;
-    NetworkBehaviour& behaviour = *identity->Behaviours()[index];
+    NetworkBehaviour& behaviour = *target;
     engine::GuardLazy([&] { return (call->Kind == CallKind::ClientRpc ? "RPC " : "TargetRPC ") + call->Name; },
                       [&] { wellFormed = call->Invoke(behaviour, reader); });
     return wellFormed;
@@ -232,9 +234,9 @@ bool NetworkClient::HandleCall(MessageType type, NetworkReader& reader) {
 
 void NetworkClient::Unspawn(NetworkIdentity& identity) {
     if (identity._client != this) return;
-    for (NetworkBehaviour* behaviour : identity.Behaviours())
-        engine::Guard("OnStopClient of object " + std::to_string(identity.NetId()),
-                      [&] { behaviour->OnStopClient(); });
+    identity.ForEachBehaviour([&](NetworkBehaviour& behaviour) {
+        engine::Guard("OnStopClient of object " + std::to_string(identity.NetId()), [&] { behaviour.OnStopClient(); });
+    });
     _spawned.erase(identity.NetId());
     identity._client = nullptr;
 }

@@ -22,6 +22,13 @@ NetworkIdentity::~NetworkIdentity() {
     // Last resort for an object that never woke: no callbacks, just no dangling entry.
     if (_server) _server->Forget(*this);
     if (_client) _client->Forget(*this);
+    for (NetworkBehaviour* behaviour : _behaviours)
+        if (behaviour) behaviour->AttachToIdentity(nullptr, 0);
+}
+
+void NetworkIdentity::DetachBehaviour(const NetworkBehaviour* behaviour) {
+    for (auto& slot : _behaviours)
+        if (slot == behaviour) slot = nullptr;
 }
 
 std::string NetworkIdentity::TemplateId() const {

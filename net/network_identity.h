@@ -53,7 +53,16 @@ public:
 
     NetworkServer* Server() const { return _server; }
     NetworkClient* Client() const { return _client; }
+    // Networked components of the object and its children, by component index.
+    // A slot reads null once its component is destroyed on its own.
     const std::vector<NetworkBehaviour*>& Behaviours() const { return _behaviours; }
+    NetworkBehaviour* Behaviour(size_t index) const { return index < _behaviours.size() ? _behaviours[index] : nullptr; }
+    template <typename Fn>
+    void ForEachBehaviour(Fn&& fn) const {
+        for (NetworkBehaviour* behaviour : _behaviours)
+            if (behaviour) fn(*behaviour);
+    }
+    void DetachBehaviour(const NetworkBehaviour* behaviour);
     const std::unordered_set<ConnectionId>& Observers() const { return _observers; }
 
     // Objects of any world may be networked, not only of the world the server

@@ -82,8 +82,9 @@ bool NetworkServer::Spawn(engine::GameObject& object, ConnectionId owner) {
     _spawned[identity->_netId] = identity;
     if (owner != 0) _connections[owner].Owned.push_back(identity->_netId);
 
-    for (NetworkBehaviour* behaviour : identity->Behaviours())
-        engine::Guard("OnStartServer of " + object.Name(), [&] { behaviour->OnStartServer(); });
+    identity->ForEachBehaviour([&](NetworkBehaviour& behaviour) {
+        engine::Guard("OnStartServer of " + object.Name(), [&] { behaviour.OnStartServer(); });
+    });
     if (!identity->_server) return false;  // destroyed by its own start
 
     // The spawn carries the full state, so nothing is pending for anyone yet.
@@ -92,7 +93,7 @@ bool NetworkServer::Spawn(engine::GameObject& object, ConnectionId owner) {
             identity->_observers.insert(id);
             SendSpawn(*identity, id);
         }
-    for (NetworkBehaviour* behaviour : identity->Behaviours()) behaviour->ClearSyncChanges();
+    identity->ForEachBehaviour([](NetworkBehaviour& behaviour) { behaviour.ClearSyncChanges(); });
     return true;
 }
 
@@ -117,7 +118,7 @@ void NetworkServer::SendSpawn(NetworkIdentity& identity, ConnectionId to) {
     for (NetworkBehaviour* behaviour : identity.Behaviours()) {
         size_t lengthAt = writer->Size();
         writer->WriteUInt32(0);
-        behaviour->WriteSyncFull(*writer);
+        if (behaviour) behaviour->WriteSyncFull(*writer);
         writer->PatchUInt32(lengthAt, static_cast<uint32_t>(writer->Size() - lengthAt - 4));
     }
     if (writer->Failed()) {
@@ -139,8 +140,9 @@ void NetworkServer::Unspawn(NetworkIdentity& identity) {
     uint32_t netId = identity.NetId();
     for (ConnectionId observer : identity._observers) SendDestroy(netId, observer);
     identity._observers.clear();
-    for (NetworkBehaviour* behaviour : identity.Behaviours())
-        engine::Guard("OnStopServer of object " + Text(netId), [&] { behaviour->OnStopServer(); });
+    identity.ForEachBehaviour([&](NetworkBehaviour& behaviour) {
+        engine::Guard("OnStopServer of object " + Text(netId), [&] { behaviour.OnStopServer(); });
+    });
     _spawned.erase(netId);
     auto owner = _connections.find(identity._owner);
     if (owner != _connections.end()) std::erase(owner->second.Owned, netId);
@@ -172,8 +174,7 @@ NetworkIdentity* NetworkServer::Find(uint32_t netId) const {
 
 NetworkBehaviour* NetworkServer::FindBehaviour(uint32_t netId, uint8_t componentIndex) const {
     auto* identity = Find(netId);
-    if (!identity || componentIndex >= identity->Behaviours().size()) return nullptr;
-    return identity->Behaviours()[componentIndex];
+    return identity ? identity->Behaviour(componentIndex) : nullptr;
 }
 
 std::vector<ConnectionId> NetworkServer::Connections() const {
@@ -243,7 +244,7 @@ void NetworkServer::SendSyncChanges() {
     for (auto& [netId, identity] : _spawned) {
         const auto& behaviours = identity->Behaviours();
         uint8_t changed = 0;
-        for (NetworkBehaviour* behaviour : behaviours) changed += behaviour->HasSyncChanges() ? 1 : 0;
+        identity->ForEachBehaviour([&](NetworkBehaviour& b) { changed += b.HasSyncChanges() ? 1 : 0; });
         if (changed == 0) continue;
         if (!identity->_observers.empty()) {
             PooledWriter writer;
@@ -251,7 +252,7 @@ void NetworkServer::SendSyncChanges() {
             writer->WriteUInt32(netId);
             writer->WriteByte(changed);
             for (size_t i = 0; i < behaviours.size(); ++i) {
-                if (!behaviours[i]->HasSyncChanges()) continue;
+                if (!behaviours[i] || !behaviours[i]->HasSyncChanges()) continue;
                 writer->WriteByte(static_cast<uint8_t>(i));
                 size_t lengthAt = writer->Size();
                 writer->WriteUInt32(0);
@@ -263,7 +264,7 @@ void NetworkServer::SendSyncChanges() {
             else
                 SendToObservers(*identity, Channel::Reliable, writer->Data());
         }
-        for (NetworkBehaviour* behaviour : behaviours) behaviour->ClearSyncChanges();
+        identity->ForEachBehaviour([](NetworkBehaviour& b) { b.ClearSyncChanges(); });
     }
 }
 
@@ -323,8 +324,9 @@ void NetworkServer::HandleDisconnect(ConnectionId id) {
     // The player object stops first: its stop handler still finds the
     // connection's other objects in place.
     if (player) {
-        for (NetworkBehaviour* behaviour : player->Behaviours())
-            engine::Guard("OnStopServer of player " + Text(player->NetId()), [&] { behaviour->OnStopServer(); });
+        player->ForEachBehaviour([&](NetworkBehaviour& behaviour) {
+            engine::Guard("OnStopServer of player " + Text(player->NetId()), [&] { behaviour.OnStopServer(); });
+        });
     }
     std::vector<uint32_t> owned = it->second.Owned;
     for (uint32_t netId : owned) {
@@ -398,8 +400,8 @@ void NetworkServer::HandleCommand(ConnectionId id, Connection& connection, Netwo
         ++_counters.UnknownObject;
         return;
     }
-    if (index >= identity->Behaviours().size() || !call->IsFor(*identity->Behaviours()[index]))
-        return CountMalformed(id);
+    NetworkBehaviour* target = identity->Behaviour(index);
+    if (!target || !call->IsFor(*target)) return CountMalformed(id);
     if (identity->ConnectionToClient() != id) {
         ++_counters.Refused;
         engine::Log::Warning("Command " + call->Name + " refused: connection " + Text(id) + " does not own object " +
@@ -411,8 +413,7 @@ void NetworkServer::HandleCommand(ConnectionId id, Connection& connection, Netwo
         return;
     }
     bool wellFormed = true;
-    NetworkBehaviour& behaviour = *identity->Behaviours()[index];
-    engine::GuardLazy([&] { return "Command " + call->Name; }, [&] { wellFormed = call->Invoke(behaviour, reader); });
+    engine::GuardLazy([&] { return "Command " + call->Name; }, [&] { wellFormed = call->Invoke(*target, reader); });
     if (!wellFormed) CountMalformed(id);
 }
 

@@ -556,6 +556,35 @@ TEST_F(Framework, ObjectsOfAnotherWorldAreServedToo) {
     EXPECT_EQ(client.Find(otherId), nullptr);
 }
 
+TEST_F(Framework, AComponentDestroyedOnItsOwnLeavesAnEmptySlot) {
+    auto& client = Connect();
+    _rig.Step(3);
+    auto build = [](engine::World& world) {
+        auto& o = BuildMech(world);
+        o.GetComponent<NetworkIdentity>()->SetTemplateId("test/mech with extra");
+        o.AddComponent<TestPlayer>();
+        return &o;
+    };
+    client.RegisterSpawnHandler("test/mech with extra", build);
+    auto& object = *build(_rig.ServerWorld());
+    auto& extra = *object.GetComponent<TestPlayer>();
+    ASSERT_TRUE(_rig.Server->Spawn(object, ConnectionOf(0)));
+    uint32_t netId = object.GetComponent<NetworkIdentity>()->NetId();
+    _rig.Step(2);
+    auto* copy = client.Find(netId);
+    ASSERT_NE(copy, nullptr);
+    auto* extraCopy = copy->GetGameObject().GetComponent<TestPlayer>();
+    ASSERT_NE(extraCopy, nullptr);
+
+    _rig.ServerWorld().Destroy(&extra);
+    _rig.Step(2);
+    EXPECT_EQ(_rig.Server->FindBehaviour(netId, 1), nullptr);
+    extraCopy->CmdAdd(1);  // aimed at the gone slot: dropped, nothing breaks
+    object.GetComponent<TestMech>()->MatchName.Set("still here");
+    _rig.Step(6);
+    EXPECT_EQ(copy->GetGameObject().GetComponent<TestMech>()->MatchName.Get(), "still here");
+}
+
 class RateLimited : public Framework {
 protected:
     RateLimited() : Framework(ServerSettings{.CommandsPerSecond = 50, .CommandBurst = 20}) {}
