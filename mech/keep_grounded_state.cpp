@@ -4,6 +4,10 @@
 
 namespace mech {
 
+void KeepGroundedState::Awake() {
+    if (!ShadowTransform && !ShadowPath.empty()) ShadowTransform = GetTransform().Find(ShadowPath);
+}
+
 void KeepGroundedState::LateUpdate() {
     if (!ShadowTransform) return;
     engine::Vector3 position = ShadowTransform->Position();

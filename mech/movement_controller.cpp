@@ -68,6 +68,11 @@ void MovementController::SetFlag(net::SyncVar<bool>& flag, bool value) {
 
 // ---------------------------------------------------------------- frame
 
+void MovementController::Awake() {
+    if (!MovementDirectionSprite && !MovementDirectionSpritePath.empty())
+        MovementDirectionSprite = GetTransform().Find(MovementDirectionSpritePath);
+}
+
 void MovementController::Start() {
     if (!_cameraTransform.Valid()) {
         if (engine::GameObject* camera = World().FindGameObjectWithTag("MainCamera"))
@@ -230,6 +235,8 @@ void MovementController::UserCode_TargetJump(engine::Vector3 position, float fli
 
 engine::Routine MovementController::JumpRoutine(engine::Vector3 target, float flightDuration) {
     LookAtTarget({target.x, GetTransform().Position().y, target.z});
+    // The floor hold would pull the mech down through the whole flight.
+    SetFlag(OnFloor, false);
     _jumping = true;
     co_await engine::Wait(0.1);
     float speed = glm::length(engine::Vector3(target.x, -0.6f, target.z) - GetTransform().Position()) / flightDuration;
@@ -261,6 +268,9 @@ void MovementController::TargetForceMovementTornado(bool follow, uint32_t skillN
             NetworkCanControl(false);
             NetworkOnFloor(false);
             NetworkForceToMovement(true);
+        }
+        else {
+            NetworkForceToMovement(false);
         }
         _carriedUntil = follow ? 1e18 : World().Time() + kCarryGrace;
     }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "engine/core/math.h"
 #include "engine/core/routine.h"
@@ -71,6 +72,8 @@ public:
     float Vertical2 = 0.0f;
     mech::PlayerMechController* PlayerMechController = nullptr;
     engine::Transform* MovementDirectionSprite = nullptr;
+    // Path of the marker below the mech, found when the mech wakes.
+    std::string MovementDirectionSpritePath;
     engine::Vector3 Direction{0.0f};
     bool OnDash = false;
     engine::Vector3 MoveDashDirection{0.0f};
@@ -123,6 +126,7 @@ public:
     bool ServerReceiveMove(const engine::Vector3& position, const engine::Quaternion& rotation, uint32_t correction,
                            double now);
 
+    void Awake() override;
     void Start() override;
     void Update() override;
     void FixedUpdate() override;

@@ -83,8 +83,7 @@ void RegisterPlayerMechComponents() {
     }, CheckNoFields);
     ComponentFactory::Register("RobotParts", [](GameObject& object, const Fields& fields) {
         auto& parts = object.AddComponent<RobotParts>();
-        std::string base = engine::FieldString(fields, "transformRobotBase", "");
-        if (!base.empty()) parts.TransformRobotBase = object.GetTransform().Find(base);
+        parts.TransformRobotBasePath = engine::FieldString(fields, "transformRobotBase", "");
     }, [](const Fields& fields) { (void)engine::FieldString(fields, "transformRobotBase", ""); });
     ComponentFactory::Register("BodyPart", [](GameObject& object, const Fields&) {
         object.AddComponent<BodyPart>();
@@ -92,16 +91,14 @@ void RegisterPlayerMechComponents() {
     ComponentFactory::Register("MovementController", [](GameObject& object, const Fields& fields) {
         auto& movement = object.AddComponent<MovementController>();
         movement.JumpSpeed = engine::FieldFloat(fields, "jumpSpeed", movement.JumpSpeed);
-        std::string marker = engine::FieldString(fields, "movementDirectionSprite", "");
-        if (!marker.empty()) movement.MovementDirectionSprite = object.GetTransform().Find(marker);
+        movement.MovementDirectionSpritePath = engine::FieldString(fields, "movementDirectionSprite", "");
     }, [](const Fields& fields) {
         (void)engine::FieldFloat(fields, "jumpSpeed", 0.0f);
         (void)engine::FieldString(fields, "movementDirectionSprite", "");
     });
     ComponentFactory::Register("KeepGroundedState", [](GameObject& object, const Fields& fields) {
         auto& keep = object.AddComponent<KeepGroundedState>();
-        std::string shadow = engine::FieldString(fields, "shadowTransform", "");
-        if (!shadow.empty()) keep.ShadowTransform = object.GetTransform().Find(shadow);
+        keep.ShadowPath = engine::FieldString(fields, "shadowTransform", "");
     }, [](const Fields& fields) { (void)engine::FieldString(fields, "shadowTransform", ""); });
     ComponentFactory::Register("CheckGround", [](GameObject& object, const Fields& fields) {
         auto& check = object.AddComponent<CheckGround>();

@@ -20,7 +20,8 @@ std::string PartName(const PartGenericInfo& part) {
 
 void RobotParts::Awake() {
     if (!TransformRobotBase) {
-        engine::Transform* base = GetTransform().Find("RobotBase");
+        engine::Transform* base =
+            TransformRobotBasePath.empty() ? nullptr : GetTransform().Find(TransformRobotBasePath);
         TransformRobotBase = base ? base : &GetTransform();
     }
 }

@@ -29,6 +29,9 @@ public:
     inline static MechCatalogueRef SharedCatalogue;
 
     engine::Transform* TransformRobotBase = nullptr;
+    // Path of the base below the mech, found when the mech wakes; without
+    // one the mech itself is the base.
+    std::string TransformRobotBasePath;
     mech::PlayerMechController* PlayerMechController = nullptr;
     BodyPart* Body = nullptr;
     engine::Ref<engine::GameObject> Vorpel;

@@ -282,3 +282,98 @@ TEST_F(NetworkMoveTest, ADashTheServerAskedForIsAccepted) {
 
 }  // namespace
 }  // namespace mech
+
+namespace mech {
+namespace {
+
+TEST_F(NetworkMoveTest, AJumpRisesForHalfTheFlightAndLandsOnTheFloor) {
+    rig.Step(5);
+    OnServer().TargetJump({4.0f, kFloor, 0.0f}, 1.0f);
+    rig.Step(5 + 25);  // the 0.1 s wind-up, then half the flight
+    float peak = owner->GetTransform().Position().y;
+    EXPECT_GT(peak, kFloor + 1.5f);
+    rig.Step(25);
+    EXPECT_LT(owner->GetTransform().Position().y, peak);
+    rig.Step(30);
+    EXPECT_NEAR(owner->GetTransform().Position().y, kFloor, 1e-3f);
+    EXPECT_FALSE(owner->Jumping());
+    EXPECT_TRUE(owner->OnFloor.Get());
+    EXPECT_GT(owner->GetTransform().Position().x, 3.5f);
+    EXPECT_LT(owner->GetTransform().Position().x, 5.0f);
+    EXPECT_EQ(OnServer().RefusedMoves(), 0u);
+    EXPECT_NEAR(ServerPosition().x, owner->GetTransform().Position().x, 0.3f);
+}
+
+TEST_F(NetworkMoveTest, ATornadoCarriesTheMechAndItsEndGivesControlBack) {
+    // A tornado of the match, seen by the owner.
+    auto& tornado = rig.ServerWorld().CreateGameObject("tornado");
+    auto& identity = tornado.AddComponent<net::NetworkIdentity>();
+    identity.SetTemplateId("tests/tornado");
+    identity.SetMatchKey(test::MatchKey());
+    rig.Clients[0]->RegisterSpawnHandler("tests/tornado", [](engine::World& w) {
+        auto& object = w.CreateGameObject("tornado");
+        object.AddComponent<net::NetworkIdentity>();
+        w.CreateGameObject("AirPositions", &object.GetTransform());
+        return &object;
+    });
+    ASSERT_TRUE(rig.Server->Spawn(tornado));
+    rig.Step(5);
+    net::NetworkIdentity* there = rig.Clients[0]->Find(identity.NetId());
+    ASSERT_NE(there, nullptr);
+    engine::Transform* air = there->GetTransform().Find("AirPositions");
+    air->SetPosition({0.3f, 3.0f, 0.2f});
+
+    OnServer().TargetForceMovementTornado(true, identity.NetId());
+    stick->H = 1.0f;  // the stick does nothing while carried
+    rig.Step(10);
+    EXPECT_FALSE(owner->CanControl.Get());
+    EXPECT_EQ(owner->TransformToFollow(), air);
+    // It carries the mech along at its own pace.
+    for (int i = 0; i < 25; ++i) {
+        air->SetPosition(air->Position() + engine::Vector3(0.2f, 0.0f, 0.0f));
+        rig.Step();
+    }
+    EXPECT_GT(owner->GetTransform().Position().x, 5.0f);
+    // The 80 % blend per step trails a moving tornado by a quarter of its step.
+    EXPECT_NEAR(glm::length(owner->GetTransform().Position() - air->Position()), 0.05f, 1e-3f);
+    EXPECT_EQ(OnServer().RefusedMoves(), 0u);
+
+    stick->H = 0.0f;
+    OnServer().TargetForceMovementTornado(false, identity.NetId());
+    rig.Step(30);
+    EXPECT_NEAR(owner->GetTransform().Position().y, kFloor, 1e-3f);
+    EXPECT_TRUE(owner->CanControl.Get());
+    EXPECT_FALSE(owner->ForceToMovement.Get());
+    EXPECT_TRUE(OnServer().CanControl.Get());  // the owner asked for it back
+    EXPECT_FALSE(OnServer().ForceToMovement.Get());
+    EXPECT_EQ(OnServer().RefusedMoves(), 0u);
+}
+
+TEST_F(NetworkMoveTest, AMissingTornadoLeavesTheMechWithoutControlUntilItsEnd) {
+    rig.Step(5);
+    engine::Vector3 start = owner->GetTransform().Position();
+    OnServer().TargetForceMovementTornado(true, 424242);
+    stick->V = 1.0f;
+    rig.Step(25);
+    EXPECT_EQ(owner->TransformToFollow(), nullptr);
+    EXPECT_NEAR(glm::length(owner->GetTransform().Position() - start), 0.0f, 1e-3f);
+    OnServer().TargetForceMovementTornado(false, 424242);
+    rig.Step(25);
+    EXPECT_GT(owner->GetTransform().Position().z, start.z + 0.5f);
+}
+
+TEST_F(NetworkMoveTest, TheMatchStartOpensTheGameOnTheOwnersClientOnly) {
+    auto* hub = mechObject->GetComponent<PlayerMechController>();
+    EXPECT_TRUE(hub->ReportedReady);
+    hub->InitPlayer->TargetStartGame();
+    rig.Step(3);
+    auto* ownerHub = rig.OnClient<PlayerMechController>(0, *mechObject);
+    auto* otherHub = rig.OnClient<PlayerMechController>(1, *mechObject);
+    EXPECT_TRUE(ownerHub->GameStarted);
+    EXPECT_FALSE(otherHub->GameStarted);
+    ASSERT_NE(ownerHub->MovementController->MovementDirectionSprite, nullptr);
+    EXPECT_TRUE(ownerHub->MovementController->MovementDirectionSprite->GetGameObject().ActiveSelf());
+}
+
+}  // namespace
+}  // namespace mech
