@@ -407,11 +407,16 @@ void MovementController::ServerTeleport(const engine::Vector3& position, const e
     }
 }
 
-MoveState MovementController::ServerMoveState(double now) const {
+MoveState MovementController::ServerMoveState(double now) {
     MoveState state;
     state.Speed = Speed.Get();
-    state.CanControl = CanControl.Get();
-    state.LoseControl = LoseControl.Get();
+    bool controlled = CanControl.Get() && !LoseControl.Get();
+    if (controlled) _lastControlled = now;
+    // The owner hears of a lost control one synchronisation later and walks
+    // on until then.
+    bool justLost = !controlled && now - _lastControlled < kStateGrace;
+    state.CanControl = CanControl.Get() || justLost;
+    state.LoseControl = LoseControl.Get() && !justLost;
     state.Carried = ForceToMovement.Get() || now < _carriedUntil;
     state.Dashing = now < _dashUntil;
     state.Jumping = now < _jumpUntil;

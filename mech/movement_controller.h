@@ -176,7 +176,7 @@ private:
     void SetFlag(net::SyncVar<bool>& flag, bool value);
     void MoveBy(const engine::Vector3& motion);
     void MoveMarker(float h, float v);
-    MoveState ServerMoveState(double now) const;
+    MoveState ServerMoveState(double now);
     void Correct(double now);
     void SendOwnPose();
     void BroadcastPose();
@@ -204,6 +204,7 @@ private:
     double _jumpUntil = -1.0;
     float _jumpHorizontalSpeed = 0.0f;
     double _carriedUntil = -1.0;
+    double _lastControlled = -1e9;
     uint64_t _refusedMoves = 0;
     uint64_t _acceptedMoves = 0;
     uint64_t _correctionsTaken = 0;

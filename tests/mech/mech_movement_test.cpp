@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/character_controller.h"
+#include "mech/check_ground.h"
 #include "mech/move_plausibility.h"
 #include "net/memory_transport.h"
 #include "tests/mech/mech_rig.h"
@@ -310,12 +311,14 @@ TEST_F(NetworkMoveTest, ATornadoCarriesTheMechAndItsEndGivesControlBack) {
     auto& identity = tornado.AddComponent<net::NetworkIdentity>();
     identity.SetTemplateId("tests/tornado");
     identity.SetMatchKey(test::MatchKey());
-    rig.Clients[0]->RegisterSpawnHandler("tests/tornado", [](engine::World& w) {
-        auto& object = w.CreateGameObject("tornado");
-        object.AddComponent<net::NetworkIdentity>();
-        w.CreateGameObject("AirPositions", &object.GetTransform());
-        return &object;
-    });
+    for (net::NetworkClient* client : rig.Clients) {
+        client->RegisterSpawnHandler("tests/tornado", [](engine::World& w) {
+            auto& object = w.CreateGameObject("tornado");
+            object.AddComponent<net::NetworkIdentity>();
+            w.CreateGameObject("AirPositions", &object.GetTransform());
+            return &object;
+        });
+    }
     ASSERT_TRUE(rig.Server->Spawn(tornado));
     rig.Step(5);
     net::NetworkIdentity* there = rig.Clients[0]->Find(identity.NetId());
@@ -373,6 +376,61 @@ TEST_F(NetworkMoveTest, TheMatchStartOpensTheGameOnTheOwnersClientOnly) {
     EXPECT_FALSE(otherHub->GameStarted);
     ASSERT_NE(ownerHub->MovementController->MovementDirectionSprite, nullptr);
     EXPECT_TRUE(ownerHub->MovementController->MovementDirectionSprite->GetGameObject().ActiveSelf());
+}
+
+}  // namespace
+}  // namespace mech
+
+namespace mech {
+namespace {
+
+TEST_F(NetworkMoveTest, AKnockedOutMechStandsStillUntilItRegainsControl) {
+    stick->V = 1.0f;
+    rig.Step(10);
+    OnServer().NetworkLoseControl(true);
+    OnServer().RPCLoseControl();
+    rig.Step(10);
+    EXPECT_TRUE(owner->LoseControl.Get());
+    EXPECT_EQ(owner->LoseControlAnimations(), 1);
+    EXPECT_EQ(other->LoseControlAnimations(), 1);
+    float z = owner->GetTransform().Position().z;
+    rig.Step(25);
+    EXPECT_NEAR(owner->GetTransform().Position().z, z, 1e-4f);
+    // Walking on while knocked out (a forged client) is refused once the
+    // news has had time to arrive.
+    owner->GetTransform().SetPosition(owner->GetTransform().Position() + engine::Vector3(0.0f, 0.0f, 0.5f));
+    rig.Step(5);
+    EXPECT_EQ(OnServer().RefusedMoves(), 1u);
+
+    owner->RegainControl();
+    rig.Step(10);
+    EXPECT_FALSE(OnServer().LoseControl.Get());
+    EXPECT_GT(owner->GetTransform().Position().z, z + 0.3f);
+    EXPECT_EQ(OnServer().RefusedMoves(), 1u);
+}
+
+// ---------------------------------------------------------------- marker ground
+
+TEST(CheckGroundTest, AMarkerNeedsFloorBelowEveryPointAndNoWallInside) {
+    test::Side side;
+    auto& marker = side.World->CreateGameObject("marker");
+    auto& check = marker.AddComponent<CheckGround>();
+    check.GroundLayerMask = 1u << 0;
+    auto& left = side.World->CreateGameObject("left", &marker.GetTransform());
+    auto& right = side.World->CreateGameObject("right", &marker.GetTransform());
+    left.GetTransform().SetLocalPosition({-1.0f, 1.0f, 0.0f});
+    right.GetTransform().SetLocalPosition({1.0f, 1.0f, 0.0f});
+    check.PositionsToCheck = {&left.GetTransform(), &right.GetTransform()};
+    side.World->RunFor(0.04);
+    EXPECT_TRUE(check.Valid());
+    // One point beyond the floor's edge.
+    marker.GetTransform().SetPosition({99.5f, 0.0f, 0.0f});
+    side.World->RunFor(0.04);
+    EXPECT_FALSE(check.Valid());
+    marker.GetTransform().SetPosition({0.0f, 0.0f, 0.0f});
+    check.TouchingWalls = true;
+    side.World->RunFor(0.04);
+    EXPECT_FALSE(check.Valid());
 }
 
 }  // namespace
