@@ -304,8 +304,10 @@ void World::ProcessDestroys() {
             return;
         }
         // Components destroyed on their own: callbacks, then out of their object's list.
-        std::vector<PendingComponent> components;
+        // Swapping with scratch lists keeps their capacity: no allocation per destroy pass.
+        std::vector<PendingComponent>& components = _componentScratch;
         components.swap(_componentDestroyQueue);
+        _componentDestroyQueue.clear();
         for (auto& pending : components) {
             if (pending.Token->Freed) {
                 continue;
@@ -329,20 +331,23 @@ void World::ProcessDestroys() {
             }
         }
 
-        std::vector<PendingObject> objects;
+        components.clear();
+        std::vector<PendingObject>& objects = _objectScratch;
         objects.swap(_destroyQueue);
+        _destroyQueue.clear();
         _doomed.clear();
         for (auto& pending : objects) {
             if (!pending.Token->Freed) {
                 CollectDoomed(*pending.Object);
             }
         }
+        objects.clear();
         if (_doomed.empty()) {
             continue;
         }
-        // Callbacks may create or destroy other objects: those queue for the next round, so
-        // walk a copy.
-        std::vector<GameObject*> doomed = _doomed;
+        // Callbacks may destroy more objects: those go to the destroy queue for the next round,
+        // never into this list.
+        const std::vector<GameObject*>& doomed = _doomed;
         for (GameObject* o : doomed) {
             for (size_t j = 0; j < o->_components.size(); ++j) {
                 Component* c = o->_components[j].get();

@@ -138,6 +138,8 @@ private:
     std::vector<PendingComponent> _componentDestroyQueue;
     std::vector<DelayedDestroy> _delayedDestroys;
     std::vector<GameObject*> _doomed;
+    std::vector<PendingObject> _objectScratch;
+    std::vector<PendingComponent> _componentScratch;
     TemplateRegistry* _templates = nullptr;
     double _time = 0.0;
     double _fixedTime = 0.0;
