@@ -145,12 +145,16 @@ void World::ForEachLiveComponent(const char* what, Fn&& fn) {
 
 void World::RunFixedStep() {
     RunPendingStarts();
+    // Code moved between Update and FixedUpdate keeps integrating with the right step.
+    float frameDelta = _deltaTime;
+    _deltaTime = kFixedDeltaTime;
     ForEachLiveComponent("FixedUpdate", [](Component& c) { c.FixedUpdate(); });
     for (size_t i = 0; i < _systems.size(); ++i) {
         WorldSystem* s = _systems[i].get();
         Guard("PhysicsStep", [&] { s->PhysicsStep(kFixedDeltaTime); });
     }
     _fixedTime += kFixedStep;
+    _deltaTime = frameDelta;
 }
 
 void World::Frame() {

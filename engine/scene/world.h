@@ -58,6 +58,7 @@ public:
     GameObject& ObjectAt(size_t index) const { return *_objects[index]; }
 
     double Time() const { return _time; }
+    // Length of this frame; inside the fixed steps (FixedUpdate, physics) the fixed step length.
     float DeltaTime() const { return _deltaTime; }
     float FixedDeltaTime() const { return kFixedDeltaTime; }
     // Simulated time of the fixed steps so far.

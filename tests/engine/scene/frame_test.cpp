@@ -59,8 +59,23 @@ TEST(Frame, PhasesRunInTheFixedOrder) {
 
 struct FixedCounter : Component {
     int Fixed = 0;
-    void FixedUpdate() override { ++Fixed; }
+    std::vector<float> FixedDeltas, UpdateDeltas;
+    void FixedUpdate() override {
+        ++Fixed;
+        FixedDeltas.push_back(World().DeltaTime());
+    }
+    void Update() override { UpdateDeltas.push_back(World().DeltaTime()); }
 };
+
+TEST(Frame, DeltaTimeIsTheFixedStepInsideFixedUpdate) {
+    ManualClock clock;
+    World world(clock, 1);
+    auto& counter = world.CreateGameObject("o").AddComponent<FixedCounter>();
+    clock.Advance(0.05);
+    world.Frame();
+    EXPECT_EQ(counter.FixedDeltas, (std::vector<float>{0.02f, 0.02f}));
+    EXPECT_EQ(counter.UpdateDeltas, std::vector<float>{0.05f});
+}
 
 TEST(Frame, FixedStepsFollowTheAccumulatorAndAStallIsCapped) {
     ManualClock clock;
