@@ -435,3 +435,30 @@ TEST(CheckGroundTest, AMarkerNeedsFloorBelowEveryPointAndNoWallInside) {
 
 }  // namespace
 }  // namespace mech
+
+namespace mech {
+namespace {
+
+TEST_F(NetworkMoveTest, ABotMovesOnTheServerAndEveryClientFollows) {
+    MechSpawn spawn;
+    spawn.MatchKey = test::MatchKey();
+    spawn.Position = {5.0f, 0.4f, 5.0f};  // below the floor height
+    engine::GameObject* bot = SpawnMechObject(*rig.Server, spawn);
+    ASSERT_NE(bot, nullptr);
+    rig.Step(3);
+    EXPECT_FLOAT_EQ(bot->GetTransform().Position().y, kFloor);
+    // Its navigation moves it on the server only.
+    for (int i = 0; i < 25; ++i) {
+        bot->GetTransform().SetPosition(bot->GetTransform().Position() + engine::Vector3(0.1f, 0.0f, 0.0f));
+        rig.Step();
+    }
+    rig.Step(20);
+    for (size_t client = 0; client < 2; ++client) {
+        auto* there = rig.OnClient<MovementController>(client, *bot);
+        ASSERT_NE(there, nullptr);
+        EXPECT_NEAR(glm::length(there->GetTransform().Position() - bot->GetTransform().Position()), 0.0f, 1e-3f);
+    }
+}
+
+}  // namespace
+}  // namespace mech
