@@ -198,25 +198,25 @@ void WithView(Stats& stats, Fn fn) {
 
 }  // namespace
 
-void Stats::UserCode_RPCShowHitText(int16_t damage, bool critical, uint32_t source) {
+void Stats::HandleRPCShowHitText(int16_t damage, bool critical, uint32_t source) {
     WithView(*this, [&](StatsView& v) { v.ShowHitText(*this, damage, critical, source); });
 }
-void Stats::UserCode_RpcKillerPanel(uint32_t killer) {
+void Stats::HandleRpcKillerPanel(uint32_t killer) {
     // The banner is a nicety: a mech gone meanwhile must not break the frame.
     try {
         WithView(*this, [&](StatsView& v) { v.KillerPanel(*this, killer); });
     } catch (const std::exception&) {
     }
 }
-void Stats::UserCode_RpcSetDeadState(std::string id, std::string name, int32_t kills, int32_t score,
+void Stats::HandleRpcSetDeadState(std::string id, std::string name, int32_t kills, int32_t score,
                                      bool penalized) {
     WithView(*this, [&](StatsView& v) { v.SetDeadState(*this, id, name, kills, score, penalized); });
 }
-void Stats::UserCode_RpcSetLivingState(std::string id, std::string name, int32_t kills, int32_t score,
+void Stats::HandleRpcSetLivingState(std::string id, std::string name, int32_t kills, int32_t score,
                                        bool penalized) {
     WithView(*this, [&](StatsView& v) { v.SetLivingState(*this, id, name, kills, score, penalized); });
 }
-void Stats::UserCode_TargetPlayerDead(uint32_t lastPlayerHitId) {
+void Stats::HandleTargetPlayerDead(uint32_t lastPlayerHitId) {
     WithView(*this, [&](StatsView& v) { v.PlayerDead(*this, lastPlayerHitId); });
 }
 

@@ -139,11 +139,11 @@ private:
     Attacker Resolve(const engine::Ref<Stats>& attacker, uint32_t shooterNetId) const;
     StatsSurroundings* Surroundings() const;
 
-    void UserCode_RPCShowHitText(int16_t damage, bool critical, uint32_t damageSourceNetId);
-    void UserCode_RpcKillerPanel(uint32_t killer);
-    void UserCode_RpcSetDeadState(std::string id, std::string name, int32_t kills, int32_t score, bool penalized);
-    void UserCode_RpcSetLivingState(std::string id, std::string name, int32_t kills, int32_t score, bool penalized);
-    void UserCode_TargetPlayerDead(uint32_t lastPlayerHitId);
+    void HandleRPCShowHitText(int16_t damage, bool critical, uint32_t damageSourceNetId);
+    void HandleRpcKillerPanel(uint32_t killer);
+    void HandleRpcSetDeadState(std::string id, std::string name, int32_t kills, int32_t score, bool penalized);
+    void HandleRpcSetLivingState(std::string id, std::string name, int32_t kills, int32_t score, bool penalized);
+    void HandleTargetPlayerDead(uint32_t lastPlayerHitId);
 
     void UpdatePlayerName(const std::string& oldValue, const std::string& newValue);
     void UpdatePlayerCount(const uint16_t& oldValue, const uint16_t& newValue);
@@ -157,13 +157,13 @@ private:
 };
 
 inline const net::ClientRpc<Stats, int16_t, bool, uint32_t> Stats::kRPCShowHitText{
-    "RPCShowHitText", &Stats::UserCode_RPCShowHitText};
-inline const net::ClientRpc<Stats, uint32_t> Stats::kRpcKillerPanel{"RpcKillerPanel", &Stats::UserCode_RpcKillerPanel};
+    "RPCShowHitText", &Stats::HandleRPCShowHitText};
+inline const net::ClientRpc<Stats, uint32_t> Stats::kRpcKillerPanel{"RpcKillerPanel", &Stats::HandleRpcKillerPanel};
 inline const net::ClientRpc<Stats, std::string, std::string, int32_t, int32_t, bool> Stats::kRpcSetDeadState{
-    "RpcSetDeadState", &Stats::UserCode_RpcSetDeadState};
+    "RpcSetDeadState", &Stats::HandleRpcSetDeadState};
 inline const net::ClientRpc<Stats, std::string, std::string, int32_t, int32_t, bool> Stats::kRpcSetLivingState{
-    "RpcSetLivingState", &Stats::UserCode_RpcSetLivingState};
+    "RpcSetLivingState", &Stats::HandleRpcSetLivingState};
 inline const net::TargetRpc<Stats, uint32_t> Stats::kTargetPlayerDead{"TargetPlayerDead",
-                                                                      &Stats::UserCode_TargetPlayerDead};
+                                                                      &Stats::HandleTargetPlayerDead};
 
 }  // namespace mech
