@@ -109,7 +109,7 @@ void InitPlayer::RpcInitPlayer(const PartRef& body, const VorpelInfoRef& pilot, 
     kRpcInitPlayer.Send(*this, body, pilot, leftArm, rightArm, shoulder, tail);
 }
 
-void InitPlayer::UserCode_RpcInitPlayer(PartRef body, VorpelInfoRef pilot, PartRef leftArm, PartRef rightArm,
+void InitPlayer::HandleRpcInitPlayer(PartRef body, VorpelInfoRef pilot, PartRef leftArm, PartRef rightArm,
                                         PartRef shoulder, PartRef tail) {
     if (!body || !pilot || !leftArm || !rightArm || !shoulder || !tail) {
         engine::Log::Error("RpcInitPlayer for mech " + std::to_string(NetId()) + " names no part for a slot");
@@ -125,11 +125,11 @@ void InitPlayer::UserCode_RpcInitPlayer(PartRef body, VorpelInfoRef pilot, PartR
     if (IsOwned()) CmdPlayerReady();
 }
 
-void InitPlayer::UserCode_CmdPlayerReady() {
+void InitPlayer::HandleCmdPlayerReady() {
     if (PlayerMechController) PlayerMechController->PlayerReady();
 }
 
-void InitPlayer::UserCode_TargetStartGame() {
+void InitPlayer::HandleTargetStartGame() {
     if (PlayerMechController) PlayerMechController->StartGame();
 }
 

@@ -73,17 +73,17 @@ public:
 
 private:
     void SetUp(const ResolvedLoadout& loadout);
-    void UserCode_RpcInitPlayer(PartRef body, VorpelInfoRef pilot, PartRef leftArm, PartRef rightArm,
+    void HandleRpcInitPlayer(PartRef body, VorpelInfoRef pilot, PartRef leftArm, PartRef rightArm,
                                 PartRef shoulder, PartRef tail);
-    void UserCode_CmdPlayerReady();
-    void UserCode_TargetStartGame();
+    void HandleCmdPlayerReady();
+    void HandleTargetStartGame();
 };
 
 inline const net::ClientRpc<InitPlayer, PartRef, VorpelInfoRef, PartRef, PartRef, PartRef, PartRef>
-    InitPlayer::kRpcInitPlayer{"RpcInitPlayer", &InitPlayer::UserCode_RpcInitPlayer};
-inline const net::Command<InitPlayer> InitPlayer::kCmdPlayerReady{"CmdPlayerReady", &InitPlayer::UserCode_CmdPlayerReady};
+    InitPlayer::kRpcInitPlayer{"RpcInitPlayer", &InitPlayer::HandleRpcInitPlayer};
+inline const net::Command<InitPlayer> InitPlayer::kCmdPlayerReady{"CmdPlayerReady", &InitPlayer::HandleCmdPlayerReady};
 inline const net::TargetRpc<InitPlayer> InitPlayer::kTargetStartGame{"TargetStartGame",
-                                                                     &InitPlayer::UserCode_TargetStartGame};
+                                                                     &InitPlayer::HandleTargetStartGame};
 
 // Where and for whom a mech is spawned.
 struct MechSpawn {

@@ -181,7 +181,7 @@ void MovementController::TargetDash(const engine::Vector3& direction) {
     kTargetDash.Send(*this, direction);
 }
 
-void MovementController::UserCode_TargetDash(engine::Vector3 direction) {
+void MovementController::HandleTargetDash(engine::Vector3 direction) {
     if (!engine::IsFinite(direction)) return;
     StartRoutine(DashRoutine(TailSkillTime(), direction));
 }
@@ -228,7 +228,7 @@ void MovementController::TargetJump(const engine::Vector3& position, float fligh
     kTargetJump.Send(*this, position, flightDuration);
 }
 
-void MovementController::UserCode_TargetJump(engine::Vector3 position, float flightDuration) {
+void MovementController::HandleTargetJump(engine::Vector3 position, float flightDuration) {
     if (!engine::IsFinite(position) || !std::isfinite(flightDuration) || flightDuration <= 0.0f) return;
     StartRoutine(JumpRoutine(position, flightDuration));
 }
@@ -277,7 +277,7 @@ void MovementController::TargetForceMovementTornado(bool follow, uint32_t skillN
     kTargetForceMovementTornado.Send(*this, follow, skillNetId);
 }
 
-void MovementController::UserCode_TargetForceMovementTornado(bool follow, uint32_t skillNetId) {
+void MovementController::HandleTargetForceMovementTornado(bool follow, uint32_t skillNetId) {
     StartTornado(follow, skillNetId);
 }
 
@@ -326,14 +326,14 @@ void MovementController::RegainControl() {
     if (IsClient()) CmdRegainControl();
 }
 
-void MovementController::UserCode_CmdRegainControl() {
+void MovementController::HandleCmdRegainControl() {
     NetworkCanControl(true);
     NetworkOnFloor(true);
     NetworkLoseControl(false);
     NetworkShooting(false);
 }
 
-void MovementController::UserCode_RPCLoseControl() { ++_loseControlAnimations; }
+void MovementController::HandleRPCLoseControl() { ++_loseControlAnimations; }
 
 void MovementController::StopShooting(const bool&, const bool& newValue) { ShootingClient = newValue; }
 
@@ -365,7 +365,7 @@ void MovementController::BroadcastPose() {
     kRpcPose.Send(*this, position, rotation);
 }
 
-void MovementController::UserCode_RpcPose(engine::Vector3 position, engine::Quaternion rotation) {
+void MovementController::HandleRpcPose(engine::Vector3 position, engine::Quaternion rotation) {
     if (IsOwned()) return;  // the owner moves its mech itself
     if (!engine::IsFinite(position) || !engine::IsFinite(rotation)) return;
     _poses.push_back({World().Time(), position, glm::normalize(rotation)});
@@ -387,7 +387,7 @@ void MovementController::Interpolate() {
     GetTransform().SetPositionAndRotation(glm::mix(a.Position, b.Position, t), glm::slerp(a.Rotation, b.Rotation, t));
 }
 
-void MovementController::UserCode_TargetCorrectPose(engine::Vector3 position, engine::Quaternion rotation,
+void MovementController::HandleTargetCorrectPose(engine::Vector3 position, engine::Quaternion rotation,
                                                     uint32_t correction) {
     if (!engine::IsFinite(position) || !engine::IsFinite(rotation)) return;
     GetTransform().SetPositionAndRotation(position, glm::normalize(rotation));
@@ -471,7 +471,7 @@ bool MovementController::ServerReceiveMove(const engine::Vector3& position, cons
     return true;
 }
 
-void MovementController::UserCode_CmdMove(engine::Vector3 position, engine::Quaternion rotation, uint32_t correction) {
+void MovementController::HandleCmdMove(engine::Vector3 position, engine::Quaternion rotation, uint32_t correction) {
     ServerReceiveMove(position, rotation, correction, World().Time());
 }
 

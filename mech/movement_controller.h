@@ -150,14 +150,14 @@ private:
         engine::Quaternion Rotation{1.0f, 0.0f, 0.0f, 0.0f};
     };
 
-    void UserCode_TargetDash(engine::Vector3 direction);
-    void UserCode_TargetJump(engine::Vector3 position, float flightDuration);
-    void UserCode_TargetForceMovementTornado(bool follow, uint32_t skillNetId);
-    void UserCode_RPCLoseControl();
-    void UserCode_CmdRegainControl();
-    void UserCode_CmdMove(engine::Vector3 position, engine::Quaternion rotation, uint32_t correction);
-    void UserCode_RpcPose(engine::Vector3 position, engine::Quaternion rotation);
-    void UserCode_TargetCorrectPose(engine::Vector3 position, engine::Quaternion rotation, uint32_t correction);
+    void HandleTargetDash(engine::Vector3 direction);
+    void HandleTargetJump(engine::Vector3 position, float flightDuration);
+    void HandleTargetForceMovementTornado(bool follow, uint32_t skillNetId);
+    void HandleRPCLoseControl();
+    void HandleCmdRegainControl();
+    void HandleCmdMove(engine::Vector3 position, engine::Quaternion rotation, uint32_t correction);
+    void HandleRpcPose(engine::Vector3 position, engine::Quaternion rotation);
+    void HandleTargetCorrectPose(engine::Vector3 position, engine::Quaternion rotation, uint32_t correction);
 
     void StopShooting(const bool& oldValue, const bool& newValue);
 
@@ -211,20 +211,20 @@ private:
 };
 
 inline const net::TargetRpc<MovementController, engine::Vector3> MovementController::kTargetDash{
-    "TargetDash", &MovementController::UserCode_TargetDash};
+    "TargetDash", &MovementController::HandleTargetDash};
 inline const net::TargetRpc<MovementController, engine::Vector3, float> MovementController::kTargetJump{
-    "TargetJump", &MovementController::UserCode_TargetJump};
+    "TargetJump", &MovementController::HandleTargetJump};
 inline const net::TargetRpc<MovementController, bool, uint32_t> MovementController::kTargetForceMovementTornado{
-    "TargetForceMovementTornado", &MovementController::UserCode_TargetForceMovementTornado};
+    "TargetForceMovementTornado", &MovementController::HandleTargetForceMovementTornado};
 inline const net::ClientRpc<MovementController> MovementController::kRPCLoseControl{
-    "RPCLoseControl", &MovementController::UserCode_RPCLoseControl};
+    "RPCLoseControl", &MovementController::HandleRPCLoseControl};
 inline const net::Command<MovementController> MovementController::kCmdRegainControl{
-    "CmdRegainControl", &MovementController::UserCode_CmdRegainControl};
+    "CmdRegainControl", &MovementController::HandleCmdRegainControl};
 inline const net::Command<MovementController, engine::Vector3, engine::Quaternion, uint32_t>
-    MovementController::kCmdMove{"CmdMove", &MovementController::UserCode_CmdMove, net::Channel::Unreliable};
+    MovementController::kCmdMove{"CmdMove", &MovementController::HandleCmdMove, net::Channel::Unreliable};
 inline const net::ClientRpc<MovementController, engine::Vector3, engine::Quaternion> MovementController::kRpcPose{
-    "RpcPose", &MovementController::UserCode_RpcPose, net::Channel::Unreliable};
+    "RpcPose", &MovementController::HandleRpcPose, net::Channel::Unreliable};
 inline const net::TargetRpc<MovementController, engine::Vector3, engine::Quaternion, uint32_t>
-    MovementController::kTargetCorrectPose{"TargetCorrectPose", &MovementController::UserCode_TargetCorrectPose};
+    MovementController::kTargetCorrectPose{"TargetCorrectPose", &MovementController::HandleTargetCorrectPose};
 
 }  // namespace mech
