@@ -131,17 +131,17 @@ bool TemplateRegistry::ParseNode(const Json& json, const std::string& path, cons
                     ok = false;
                     continue;
                 }
-                ComponentSpec spec;
-                spec.Type = type->get<std::string>();
-                spec.Fields = entry;
-                spec.Fields.erase("type");
-                if (!ComponentFactory::Has(spec.Type)) {
-                    AddError(file, at + ".type", "unknown component type \"" + spec.Type + "\"");
+                ComponentDesc desc;
+                desc.Type = type->get<std::string>();
+                desc.Fields = entry;
+                desc.Fields.erase("type");
+                if (!ComponentFactory::Has(desc.Type)) {
+                    AddError(file, at + ".type", "unknown component type \"" + desc.Type + "\"");
                     ok = false;
                     continue;
                 }
                 try {
-                    ComponentFactory::Check(spec.Type, spec.Fields);
+                    ComponentFactory::Check(desc.Type, desc.Fields);
                 } catch (const TemplateFieldError& e) {
                     AddError(file, at + "." + e.Field(), e.what());
                     ok = false;
@@ -151,7 +151,7 @@ bool TemplateRegistry::ParseNode(const Json& json, const std::string& path, cons
                     ok = false;
                     continue;
                 }
-                out.Components.push_back(std::move(spec));
+                out.Components.push_back(std::move(desc));
             }
         } else if (key == "children") {
             if (!value.is_array()) {
@@ -271,10 +271,10 @@ GameObject& TemplateRegistry::Build(World& world, const Template& t, const Node&
     transform.SetLocalRotation(node.Rotation);
     transform.SetLocalScale(node.Scale);
     for (size_t i = 0; i < node.Components.size(); ++i) {
-        const ComponentSpec& spec = node.Components[i];
+        const ComponentDesc& desc = node.Components[i];
         std::string at = path + ".components[" + std::to_string(i) + "]";
         try {
-            ComponentFactory::Build(spec.Type, object, spec.Fields);
+            ComponentFactory::Build(desc.Type, object, desc.Fields);
         } catch (const TemplateFieldError& e) {
             Log::Error(t.File + ": " + at + "." + e.Field() + ": " + e.what());
         } catch (const std::exception& e) {

@@ -46,7 +46,7 @@ public:
                             const Vector3* position = nullptr, const Quaternion* rotation = nullptr) const;
 
 private:
-    struct ComponentSpec {
+    struct ComponentDesc {
         std::string Type;
         nlohmann::ordered_json Fields;
     };
@@ -58,7 +58,7 @@ private:
         Vector3 Position{0.f, 0.f, 0.f};
         Quaternion Rotation{1.f, 0.f, 0.f, 0.f};
         Vector3 Scale{1.f, 1.f, 1.f};
-        std::vector<ComponentSpec> Components;
+        std::vector<ComponentDesc> Components;
         std::vector<Node> Children;
     };
     struct Template {
