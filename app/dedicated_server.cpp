@@ -5,14 +5,52 @@
 #include <thread>
 
 #include "app/version.h"
+#include "arena/arena_map_components.h"
+#include "arena/buffs_components.h"
+#include "arena/buffs_controller.h"
 #include "engine/core/log.h"
+#include "engine/nav/nav_components.h"
+#include "engine/physics/physics_components.h"
 #include "frontend/app_configuration.h"
 #include "frontend/developper_settings.h"
 #include "lobby/auto_host_client.h"
+#include "mech/player_mech_controller.h"
+#include "mech/stats.h"
+#include "mech/stats_components.h"
+#include "net/net_components.h"
 
 namespace app {
+namespace {
+
+// Template component types, before any template is built.
+void RegisterComponentTypes() {
+    net::RegisterNetComponents();
+    engine::RegisterPhysicsComponents();
+    engine::RegisterNavComponents();
+    arena::RegisterArenaMapComponents();
+    mech::RegisterPlayerMechComponents();
+    mech::RegisterStatsComponents();
+    arena::RegisterBuffsComponents();
+}
+
+// Every mech's stats and buffs start from the template's values, overridden by
+// the configuration's keys; a missing or malformed key keeps the template value.
+template <class Settings>
+void ApplyConfiguration(Settings& settings) {
+    if (const auto* config = frontend::AppConfiguration::Instance()) {
+        for (const std::string& error : settings.ReadFrom(*config)) {
+            engine::Log::Warning(error);
+        }
+    }
+}
+
+}  // namespace
 
 DedicatedServer::DedicatedServer(std::uint64_t seed) : _world(_clock, seed) {
+    RegisterComponentTypes();
+    mech::Stats::ApplyConfiguration = [](mech::StatsSettings& s) { ApplyConfiguration(s); };
+    arena::BuffsController::ApplyConfiguration = [](arena::BuffSettings& s) { ApplyConfiguration(s); };
+
     // Added in start order: the world starts components in the order they were added.
     engine::GameObject& shell = _world.CreateGameObject("Application");
     _configuration = &shell.AddComponent<frontend::AppConfiguration>();
