@@ -27,6 +27,8 @@ void InstallStopHandlers() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A log reader that goes away (a closed pipe) must not end the server on its next line.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace
