@@ -32,25 +32,16 @@ struct BuffSettings {
     template <typename Configuration>
     std::vector<std::string> ReadFrom(const Configuration& config) {
         std::vector<std::string> errors;
-        Take(config.GetDecimal("slowPercent"), SlowPercent, errors);
-        Take(config.GetDecimal("slowDuration"), SlowDuration, errors);
-        Take(config.GetInt32("poisonDamage"), PoisonDamage, errors);
-        Take(config.GetInt16("poisonTicks"), PoisonTicks, errors);
-        Take(config.GetDecimal("poisonInterval"), PoisonInterval, errors);
-        Take(config.GetInt16("maxPoisonStacks"), MaxPoisonStacks, errors);
-        Take(config.GetInt16("featherDamage"), FeatherDamage, errors);
-        Take(config.GetInt16("maxFeatherStacks"), MaxFeatherStacks, errors);
-        Take(config.GetDecimal("featherDuration"), FeatherDuration, errors);
+        config.GetDecimal("slowPercent").TakeInto(SlowPercent, errors);
+        config.GetDecimal("slowDuration").TakeInto(SlowDuration, errors);
+        config.GetInt32("poisonDamage").TakeInto(PoisonDamage, errors);
+        config.GetInt16("poisonTicks").TakeInto(PoisonTicks, errors);
+        config.GetDecimal("poisonInterval").TakeInto(PoisonInterval, errors);
+        config.GetInt16("maxPoisonStacks").TakeInto(MaxPoisonStacks, errors);
+        config.GetInt16("featherDamage").TakeInto(FeatherDamage, errors);
+        config.GetInt16("maxFeatherStacks").TakeInto(MaxFeatherStacks, errors);
+        config.GetDecimal("featherDuration").TakeInto(FeatherDuration, errors);
         return errors;
-    }
-
-private:
-    template <typename Result, typename T>
-    static void Take(const Result& result, T& field, std::vector<std::string>& errors) {
-        if (result.HasValue())
-            field = result.Value();
-        else
-            errors.push_back(result.Error());
     }
 };
 

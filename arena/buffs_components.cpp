@@ -11,38 +11,24 @@ namespace {
 
 using Fields = nlohmann::ordered_json;
 
-float Ranged(const Fields& fields, const char* name, float fallback, float min, float max) {
-    float value = engine::FieldFloat(fields, name, fallback);
-    if (value < min || value > max)
-        throw engine::TemplateFieldError(name, "must lie in " + std::to_string(min) + ".." + std::to_string(max));
-    return value;
-}
-
-int RangedInt(const Fields& fields, const char* name, int fallback, int min, int max) {
-    int value = engine::FieldInt(fields, name, fallback);
-    if (value < min || value > max)
-        throw engine::TemplateFieldError(name, "must lie in " + std::to_string(min) + ".." + std::to_string(max));
-    return value;
-}
-
 constexpr float kLongest = 3600.0f;  // seconds
 constexpr int kInt16Max = 32767;
 
 BuffSettings Read(const Fields& fields) {
     BuffSettings s;
-    s.SlowPercent = Ranged(fields, "SlowPercent", s.SlowPercent, 0.0f, 1.0f);
-    s.SlowDuration = Ranged(fields, "SlowDuration", s.SlowDuration, 0.0f, kLongest);
-    s.PoisonDamage = RangedInt(fields, "PoisonDamage", s.PoisonDamage, 0, kInt16Max);
-    s.PoisonTicks = static_cast<int16_t>(RangedInt(fields, "PoisonTicks", s.PoisonTicks, 1, kInt16Max));
-    s.PoisonInterval = Ranged(fields, "PoisonInterval", s.PoisonInterval, 0.0f, kLongest);
-    s.MaxPoisonStacks = static_cast<int16_t>(RangedInt(fields, "MaxPoisonStacks", s.MaxPoisonStacks, 1, kInt16Max));
-    s.MaxWoundStacks = static_cast<int16_t>(RangedInt(fields, "MaxWoundStacks", s.MaxWoundStacks, 1, kInt16Max));
-    s.WoundDamage = static_cast<int16_t>(RangedInt(fields, "WoundDamage", s.WoundDamage, 0, kInt16Max));
-    s.WoundDuration = Ranged(fields, "WoundDuration", s.WoundDuration, 0.0f, kLongest);
-    s.FeatherDamage = static_cast<int16_t>(RangedInt(fields, "FeatherDamage", s.FeatherDamage, 0, kInt16Max));
+    s.SlowPercent = engine::FieldFloatInRange(fields, "SlowPercent", s.SlowPercent, 0.0f, 1.0f);
+    s.SlowDuration = engine::FieldFloatInRange(fields, "SlowDuration", s.SlowDuration, 0.0f, kLongest);
+    s.PoisonDamage = engine::FieldIntInRange(fields, "PoisonDamage", s.PoisonDamage, 0, kInt16Max);
+    s.PoisonTicks = static_cast<int16_t>(engine::FieldIntInRange(fields, "PoisonTicks", s.PoisonTicks, 1, kInt16Max));
+    s.PoisonInterval = engine::FieldFloatInRange(fields, "PoisonInterval", s.PoisonInterval, 0.0f, kLongest);
+    s.MaxPoisonStacks = static_cast<int16_t>(engine::FieldIntInRange(fields, "MaxPoisonStacks", s.MaxPoisonStacks, 1, kInt16Max));
+    s.MaxWoundStacks = static_cast<int16_t>(engine::FieldIntInRange(fields, "MaxWoundStacks", s.MaxWoundStacks, 1, kInt16Max));
+    s.WoundDamage = static_cast<int16_t>(engine::FieldIntInRange(fields, "WoundDamage", s.WoundDamage, 0, kInt16Max));
+    s.WoundDuration = engine::FieldFloatInRange(fields, "WoundDuration", s.WoundDuration, 0.0f, kLongest);
+    s.FeatherDamage = static_cast<int16_t>(engine::FieldIntInRange(fields, "FeatherDamage", s.FeatherDamage, 0, kInt16Max));
     s.MaxFeatherStacks =
-        static_cast<int16_t>(RangedInt(fields, "MaxFeatherStacks", s.MaxFeatherStacks, 1, kInt16Max));
-    s.FeatherDuration = Ranged(fields, "FeatherDuration", s.FeatherDuration, 0.0f, kLongest);
+        static_cast<int16_t>(engine::FieldIntInRange(fields, "MaxFeatherStacks", s.MaxFeatherStacks, 1, kInt16Max));
+    s.FeatherDuration = engine::FieldFloatInRange(fields, "FeatherDuration", s.FeatherDuration, 0.0f, kLongest);
     return s;
 }
 

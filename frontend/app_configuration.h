@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/scene/component.h"
 
@@ -24,6 +25,16 @@ public:
     explicit operator bool() const { return HasValue(); }
     const T& Value() const { return *_value; }
     const std::string& Error() const { return _error; }
+    // Copies the value into field, or adds the error (which names the key) to errors and
+    // leaves field as it was.
+    template <typename Field>
+    void TakeInto(Field& field, std::vector<std::string>& errors) const {
+        if (_value) {
+            field = *_value;
+        } else {
+            errors.push_back(_error);
+        }
+    }
 
 private:
     PropertyResult(std::optional<T> value, std::string error)

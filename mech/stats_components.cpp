@@ -11,20 +11,6 @@ namespace {
 
 using Fields = nlohmann::ordered_json;
 
-float Ranged(const Fields& fields, const char* name, float fallback, float min, float max) {
-    float value = engine::FieldFloat(fields, name, fallback);
-    if (value < min || value > max)
-        throw engine::TemplateFieldError(name, "must lie in " + std::to_string(min) + ".." + std::to_string(max));
-    return value;
-}
-
-int RangedInt(const Fields& fields, const char* name, int fallback, int min, int max) {
-    int value = engine::FieldInt(fields, name, fallback);
-    if (value < min || value > max)
-        throw engine::TemplateFieldError(name, "must lie in " + std::to_string(min) + ".." + std::to_string(max));
-    return value;
-}
-
 struct StatsTemplate {
     float LifePercentToRecover;
     float TimeToRecover;
@@ -33,9 +19,9 @@ struct StatsTemplate {
 
 StatsTemplate Read(const Fields& fields) {
     StatsTemplate t;
-    t.LifePercentToRecover = Ranged(fields, "LifePercentToRecover", 0.05f, 0.0f, 1.0f);
-    t.TimeToRecover = Ranged(fields, "TimeToRecover", 1.5f, 0.0f, 3600.0f);
-    t.BoosterLifeToRecover = static_cast<int16_t>(RangedInt(fields, "BoosterLifeToRecover", 20, 0, 32767));
+    t.LifePercentToRecover = engine::FieldFloatInRange(fields, "LifePercentToRecover", 0.05f, 0.0f, 1.0f);
+    t.TimeToRecover = engine::FieldFloatInRange(fields, "TimeToRecover", 1.5f, 0.0f, 3600.0f);
+    t.BoosterLifeToRecover = static_cast<int16_t>(engine::FieldIntInRange(fields, "BoosterLifeToRecover", 20, 0, 32767));
     return t;
 }
 

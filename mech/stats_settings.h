@@ -3,8 +3,8 @@
 // start of every mech (the phone client keeps the template values).
 //
 // The reader is any object with the typed getters of the application
-// configuration (GetInt16, GetDecimal returning a result with HasValue(),
-// Value() and Error()); the configuration parses numbers with a decimal point
+// configuration (GetInt16, GetDecimal returning a result with TakeInto());
+// the configuration parses numbers with a decimal point
 // whatever the process locale.
 
 #include <cstdint>
@@ -28,19 +28,10 @@ struct StatsSettings {
     template <typename Configuration>
     std::vector<std::string> ReadFrom(const Configuration& config) {
         std::vector<std::string> errors;
-        Take(config.GetInt16(BoosterLifeToRecoverKey), BoosterLifeToRecover, errors);
-        Take(config.GetDecimal(TimeToRecoverKey), TimeToRecover, errors);
-        Take(config.GetInt16(BoosterBoxFactorKey), BoosterBoxFactor, errors);
+        config.GetInt16(BoosterLifeToRecoverKey).TakeInto(BoosterLifeToRecover, errors);
+        config.GetDecimal(TimeToRecoverKey).TakeInto(TimeToRecover, errors);
+        config.GetInt16(BoosterBoxFactorKey).TakeInto(BoosterBoxFactor, errors);
         return errors;
-    }
-
-private:
-    template <typename Result, typename T>
-    static void Take(const Result& result, T& field, std::vector<std::string>& errors) {
-        if (result.HasValue())
-            field = result.Value();
-        else
-            errors.push_back(result.Error());
     }
 };
 

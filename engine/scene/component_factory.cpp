@@ -103,6 +103,23 @@ bool FieldBool(const nlohmann::ordered_json& fields, const char* name, bool fall
     return v->get<bool>();
 }
 
+float FieldFloatInRange(const nlohmann::ordered_json& fields, const char* name, float fallback, float min,
+                        float max) {
+    float value = FieldFloat(fields, name, fallback);
+    if (value < min || value > max) {
+        throw TemplateFieldError(name, "must lie in " + std::to_string(min) + ".." + std::to_string(max));
+    }
+    return value;
+}
+
+int FieldIntInRange(const nlohmann::ordered_json& fields, const char* name, int fallback, int min, int max) {
+    int value = FieldInt(fields, name, fallback);
+    if (value < min || value > max) {
+        throw TemplateFieldError(name, "must lie in " + std::to_string(min) + ".." + std::to_string(max));
+    }
+    return value;
+}
+
 std::string FieldString(const nlohmann::ordered_json& fields, const char* name, const std::string& fallback) {
     const auto* v = Find(fields, name);
     if (!v) {

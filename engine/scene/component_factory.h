@@ -49,5 +49,8 @@ int FieldInt(const nlohmann::ordered_json& fields, const char* name, int fallbac
 bool FieldBool(const nlohmann::ordered_json& fields, const char* name, bool fallback);
 std::string FieldString(const nlohmann::ordered_json& fields, const char* name, const std::string& fallback);
 Vector3 FieldVector3(const nlohmann::ordered_json& fields, const char* name, const Vector3& fallback);
+// As FieldFloat / FieldInt, and a value outside [min, max] throws TemplateFieldError naming the range.
+float FieldFloatInRange(const nlohmann::ordered_json& fields, const char* name, float fallback, float min, float max);
+int FieldIntInRange(const nlohmann::ordered_json& fields, const char* name, int fallback, int min, int max);
 
 }  // namespace engine
