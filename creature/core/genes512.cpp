@@ -1,20 +1,9 @@
 #include "creature/core/genes512.h"
 
+#include "creature/core/hex_digit.h"
+
 namespace creature::VorpelCore::VorpelMixer {
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 // The white space that the number reader of the web tooling accepts around digits.
 bool IsWhite(char c) {
@@ -31,7 +20,7 @@ std::optional<Genes512> Genes512::FromHex(std::string_view hex) {
     // Digits from the least significant end; digits past the 128th only fill bits that are dropped.
     size_t digit = 0;
     for (size_t i = hex.size(); i-- > 0; ++digit) {
-        int v = HexValue(hex[i]);
+        int v = HexDigitValue(hex[i]);
         if (v < 0) {
             return std::nullopt;
         }

@@ -1,22 +1,8 @@
 #include "creature/core/test.h"
 
+#include "creature/core/hex_digit.h"
+
 namespace creature {
-namespace {
-
-int Nibble(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-}  // namespace
 
 Color32 Test::HexToColor(std::string_view hex) {
     if (hex.size() != 6 && hex.size() != 8) {
@@ -24,8 +10,8 @@ Color32 Test::HexToColor(std::string_view hex) {
     }
     uint8_t channels[4] = {0, 0, 0, 255};
     for (size_t i = 0; i < hex.size() / 2; ++i) {
-        int high = Nibble(hex[2 * i]);
-        int low = Nibble(hex[2 * i + 1]);
+        int high = HexDigitValue(hex[2 * i]);
+        int low = HexDigitValue(hex[2 * i + 1]);
         if (high < 0 || low < 0) {
             return kFallbackColor;
         }
