@@ -18,6 +18,7 @@
 #include "mech/player_in_game_stats.h"
 #include "net/network_writer.h"
 #include "net/record.h"
+#include "tests/support/comma_decimal_locale.h"
 
 namespace mech {
 namespace {
@@ -594,28 +595,7 @@ TEST(StatsSync, VariablesInOrderAndChangeBits) {
     EXPECT_TRUE(std::ranges::equal(writer.Data(), expectedBytes.Data()));
 }
 
-// A decimal comma for both the C and the C++ locale while it lives; the C
-// locale only where the system has one installed.
-class CommaDecimalLocale {
-public:
-    CommaDecimalLocale() : _previousGlobal(std::locale::global(std::locale(std::locale::classic(), new Comma))) {
-        const char* current = std::setlocale(LC_NUMERIC, nullptr);
-        _previousC = current ? current : "C";
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "es_ES.UTF-8"})
-            if (std::setlocale(LC_NUMERIC, name)) break;
-    }
-    ~CommaDecimalLocale() {
-        std::setlocale(LC_NUMERIC, _previousC.c_str());
-        std::locale::global(_previousGlobal);
-    }
-
-private:
-    struct Comma : std::numpunct<char> {
-        char do_decimal_point() const override { return ','; }
-    };
-    std::locale _previousGlobal;
-    std::string _previousC;
-};
+using testsupport::CommaDecimalLocale;
 
 class StatsSettingsTest : public ::testing::Test {
 protected:
