@@ -28,6 +28,7 @@
 #include "net/network_client.h"
 #include "net/network_identity.h"
 #include "net/network_server.h"
+#include "tests/support/net_rig.h"
 
 namespace mech::test {
 
@@ -109,7 +110,7 @@ inline engine::GameObject& BuildPlayerObject(engine::World& world) {
     return object;
 }
 
-class MechRig {
+class MechRig : public testsupport::NetRig<Side> {
 public:
     explicit MechRig(std::unique_ptr<net::ServerTransport> transport) {
         RobotParts::SharedCatalogue = ShippedCatalogue();
@@ -123,33 +124,11 @@ public:
     ~MechRig() { Server->Stop(); }
 
     net::NetworkClient& AddClient(std::unique_ptr<net::ClientTransport> transport) {
-        _clients.push_back(std::make_unique<Side>());
-        auto& client = _clients.back()->World->AddSystem(std::make_unique<net::NetworkClient>(std::move(transport)));
+        auto& client = AddClientSide(std::move(transport));
         client.RegisterSpawnHandler(kPlayerTemplate, [](engine::World& w) { return &BuildPlayerObject(w); });
-        Clients.push_back(&client);
         return client;
     }
 
-    void Step(int frames = 1, double seconds = 0.02) {
-        for (int i = 0; i < frames; ++i) {
-            _server.Clock.Advance(seconds);
-            _server.World->Frame();
-            for (auto& side : _clients) {
-                side->Clock.Advance(seconds);
-                side->World->Frame();
-            }
-            if (AfterFrame) AfterFrame();
-        }
-    }
-
-    bool StepUntil(const std::function<bool()>& done, int maxFrames, const std::function<void()>& wait = {}) {
-        for (int i = 0; i < maxFrames; ++i) {
-            Step();
-            if (done()) return true;
-            if (wait) wait();
-        }
-        return false;
-    }
 
     // The connection id of client i, as the server knows it (connection order).
     net::ConnectionId ConnectionOf(size_t client) const { return Server->Connections().at(client); }
@@ -170,16 +149,6 @@ public:
         return there ? there->GetGameObject().GetComponent<T>() : nullptr;
     }
 
-    engine::World& ServerWorld() { return *_server.World; }
-    engine::World& ClientWorld(size_t i) { return *_clients.at(i)->World; }
-
-    net::NetworkServer* Server = nullptr;
-    std::vector<net::NetworkClient*> Clients;
-    std::function<void()> AfterFrame;
-
-private:
-    Side _server;
-    std::vector<std::unique_ptr<Side>> _clients;
 };
 
 }  // namespace mech::test

@@ -16,6 +16,7 @@
 #include "net/network_server.h"
 #include "net/remote_call.h"
 #include "net/sync_var.h"
+#include "tests/support/net_rig.h"
 
 namespace net::test {
 
@@ -111,7 +112,7 @@ struct Side {
     Side() : World(std::make_unique<engine::World>(Clock, 1)) {}
 };
 
-class Rig {
+class Rig : public testsupport::NetRig<Side> {
 public:
     Rig(std::unique_ptr<ServerTransport> serverTransport, ServerSettings settings = {}) {
         Server = &_server.World->AddSystem(std::make_unique<NetworkServer>(std::move(serverTransport), settings));
@@ -119,50 +120,17 @@ public:
     }
 
     NetworkClient& AddClient(std::unique_ptr<ClientTransport> transport) {
-        _clients.push_back(std::make_unique<Side>());
-        auto& client = _clients.back()->World->AddSystem(std::make_unique<NetworkClient>(std::move(transport)));
+        auto& client = AddClientSide(std::move(transport));
         client.RegisterSpawnHandler("test/player", [](engine::World& w) { return &BuildPlayer(w); });
         client.RegisterSpawnHandler("test/mech", [](engine::World& w) { return &BuildMech(w); });
-        Clients.push_back(&client);
         return client;
     }
 
-    void Step(int frames = 1, double seconds = 0.02) {
-        for (int i = 0; i < frames; ++i) {
-            _server.Clock.Advance(seconds);
-            _server.World->Frame();
-            for (auto& side : _clients) {
-                side->Clock.Advance(seconds);
-                side->World->Frame();
-            }
-            if (AfterFrame) AfterFrame();
-        }
-    }
-
-    bool StepUntil(const std::function<bool()>& done, int maxFrames, const std::function<void()>& wait = {}) {
-        for (int i = 0; i < maxFrames; ++i) {
-            Step();
-            if (done()) return true;
-            if (wait) wait();
-        }
-        return false;
-    }
-
-    engine::World& ServerWorld() { return *_server.World; }
-    engine::World& ClientWorld(size_t i) { return *_clients[i]->World; }
 
     template <typename T>
     static T* On(NetworkIdentity* identity) {
         return identity ? identity->GetGameObject().GetComponent<T>() : nullptr;
     }
-
-    NetworkServer* Server = nullptr;
-    std::vector<NetworkClient*> Clients;
-    std::function<void()> AfterFrame;
-
-private:
-    Side _server;
-    std::vector<std::unique_ptr<Side>> _clients;
 };
 
 }  // namespace net::test
