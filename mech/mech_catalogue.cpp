@@ -278,12 +278,11 @@ std::shared_ptr<const Vorpel> ReadVorpel(ObjectReader& reader, const EntryRules&
     return entry;
 }
 
-// Reads the race groups of one set: exactly one group per race, in race order
+// Walks the race groups of one set: exactly one group per race, in race order
 // from Aquatic to Dusk, so that the group at index = race value is that race.
-template <typename Group, typename EntryPtr, typename ReadEntry>
-std::vector<Group> ReadRaceGroups(ObjectReader& root, std::string_view groupsKey, std::string_view entriesKey,
-                                  PartTypeFilter type, std::vector<EntryPtr> Group::*entriesField,
-                                  ReadEntry readEntry) {
+// readBody(groupReader, group) reads what follows RaceName and RaceType.
+template <typename Group, typename ReadBody>
+std::vector<Group> ReadRaceGroupList(ObjectReader& root, std::string_view groupsKey, ReadBody readBody) {
     const Context& context = root.GetContext();
     const Json& groups = root.Array(groupsKey);
     std::vector<Group> result;
@@ -301,7 +300,24 @@ std::vector<Group> ReadRaceGroups(ObjectReader& root, std::string_view groupsKey
                          "must be " + std::string(ToString(expected)) +
                              " (one group per race in order Aquatic to Dusk), found " +
                              std::string(ToString(group.RaceType)));
+        readBody(groupReader, group);
+        groupReader.Finish();
+        result.push_back(std::move(group));
+    }
+    if (result.size() < static_cast<size_t>(kRaceCount))
+        context.Fail(
+            root.PathOf(groupsKey),
+            "missing the group of " + std::string(ToString(static_cast<PartRaceFilter>(result.size()))));
+    return result;
+}
 
+// The race groups of a catalogue set, each a list of entries with unique ids.
+template <typename Group, typename EntryPtr, typename ReadEntry>
+std::vector<Group> ReadRaceGroups(ObjectReader& root, std::string_view groupsKey, std::string_view entriesKey,
+                                  PartTypeFilter type, std::vector<EntryPtr> Group::*entriesField,
+                                  ReadEntry readEntry) {
+    const Context& context = root.GetContext();
+    return ReadRaceGroupList<Group>(root, groupsKey, [&](ObjectReader& groupReader, Group& group) {
         const Json& entries = groupReader.Array(entriesKey);
         std::map<uint16_t, size_t> seenIds;
         for (size_t e = 0; e < entries.size(); ++e) {
@@ -316,14 +332,7 @@ std::vector<Group> ReadRaceGroups(ObjectReader& root, std::string_view groupsKey
                                                            std::to_string(it->second) + "]");
             (group.*entriesField).push_back(std::move(entry));
         }
-        groupReader.Finish();
-        result.push_back(std::move(group));
-    }
-    if (result.size() < static_cast<size_t>(kRaceCount))
-        context.Fail(
-            root.PathOf(groupsKey),
-            "missing the group of " + std::string(ToString(static_cast<PartRaceFilter>(result.size()))));
-    return result;
+    });
 }
 
 Json ReadJsonFile(const Context& context, const std::filesystem::path& path) {
@@ -366,46 +375,28 @@ VorpelBodiesDB ReadVorpelBodies(ObjectReader& root) {
 VorpelPartsDB ReadVorpelParts(ObjectReader& root) {
     VorpelPartsDB db;
     const Context& context = root.GetContext();
-    const Json& groups = root.Array("PartsByRace");
-    for (size_t g = 0; g < groups.size(); ++g) {
-        std::string groupPath = root.PathOf("PartsByRace") + "[" + std::to_string(g) + "]";
-        if (g >= static_cast<size_t>(kRaceCount))
-            context.Fail(groupPath, "one group per race only, Aquatic to Dusk");
-        ObjectReader groupReader(context, groups[g], groupPath);
-        PartsByRace group;
-        group.RaceName = groupReader.NonEmptyString("RaceName");
-        group.RaceType = groupReader.Enum<PartRaceFilter>("RaceType", "PartRaceFilter");
-        auto expected = static_cast<PartRaceFilter>(g);
-        if (group.RaceType != expected)
-            context.Fail(groupReader.PathOf("RaceType"),
-                         "must be " + std::string(ToString(expected)) +
-                             " (one group per race in order Aquatic to Dusk)");
-        const Json& parts = groupReader.Array("Parts");
-        for (size_t p = 0; p < parts.size(); ++p) {
-            ObjectReader partReader(context, parts[p],
-                                    groupReader.PathOf("Parts") + "[" + std::to_string(p) + "]");
-            Parts part;
-            part.Index = partReader.NonEmptyString("Index");
-            const Json& types = partReader.Array("PartType");
-            for (size_t t = 0; t < types.size(); ++t) {
-                ObjectReader typeReader(context, types[t],
-                                        partReader.PathOf("PartType") + "[" + std::to_string(t) + "]");
-                PartType type;
-                type.Type = typeReader.NonEmptyString("Type");
-                type.Model3D = typeReader.Template("Model3D", true);
-                typeReader.Finish();
-                part.PartType.push_back(std::move(type));
+    db.PartsByRace = ReadRaceGroupList<PartsByRace>(
+        root, "PartsByRace", [&](ObjectReader& groupReader, PartsByRace& group) {
+            const Json& parts = groupReader.Array("Parts");
+            for (size_t p = 0; p < parts.size(); ++p) {
+                ObjectReader partReader(context, parts[p],
+                                        groupReader.PathOf("Parts") + "[" + std::to_string(p) + "]");
+                Parts part;
+                part.Index = partReader.NonEmptyString("Index");
+                const Json& types = partReader.Array("PartType");
+                for (size_t t = 0; t < types.size(); ++t) {
+                    ObjectReader typeReader(context, types[t],
+                                            partReader.PathOf("PartType") + "[" + std::to_string(t) + "]");
+                    PartType type;
+                    type.Type = typeReader.NonEmptyString("Type");
+                    type.Model3D = typeReader.Template("Model3D", true);
+                    typeReader.Finish();
+                    part.PartType.push_back(std::move(type));
+                }
+                partReader.Finish();
+                group.Parts.push_back(std::move(part));
             }
-            partReader.Finish();
-            group.Parts.push_back(std::move(part));
-        }
-        groupReader.Finish();
-        db.PartsByRace.push_back(std::move(group));
-    }
-    if (db.PartsByRace.size() < static_cast<size_t>(kRaceCount))
-        context.Fail(root.PathOf("PartsByRace"),
-                     "missing the group of " +
-                         std::string(ToString(static_cast<PartRaceFilter>(db.PartsByRace.size()))));
+        });
     return db;
 }
 
