@@ -13,8 +13,8 @@
 #include "arena/buff_settings.h"
 #include "arena/buffs_state.h"
 #include "mech/stats_damage.h"
-#include "net/network_behaviour.h"
-#include "net/sync_var.h"
+#include "net/networked_component.h"
+#include "net/synced.h"
 
 namespace arena {
 
@@ -41,18 +41,18 @@ public:
     virtual void ShowFeathers(int16_t) {}
 };
 
-class BuffsController : public net::NetworkBehaviour, public mech::MechBuffs, private BuffsHost {
+class BuffsController : public net::NetworkedComponent, public mech::MechBuffs, private BuffsHost {
 public:
     // Reads the application configuration into a carrier's settings at its
     // start (set by the start-up once the configuration is read; the phone
     // client leaves it empty and keeps the template's values).
     inline static std::function<void(BuffSettings&)> ApplyConfiguration;
 
-    net::SyncVar<bool> Slowed{this, "Slowed", &BuffsController::OnSlowed};
-    net::SyncVar<bool> Poison{this, "Poison", &BuffsController::OnPoison};
-    net::SyncVar<bool> Disarmed{this, "Disarmed"};
-    net::SyncVar<bool> Wounded{this, "Wounded"};
-    net::SyncVar<int16_t> _featherCount{this, "_featherCount", &BuffsController::OnFeatherCount};
+    net::Synced<bool> Slowed{this, "Slowed", &BuffsController::OnSlowed};
+    net::Synced<bool> Poison{this, "Poison", &BuffsController::OnPoison};
+    net::Synced<bool> Disarmed{this, "Disarmed"};
+    net::Synced<bool> Wounded{this, "Wounded"};
+    net::Synced<int16_t> _featherCount{this, "_featherCount", &BuffsController::OnFeatherCount};
 
     BuffsController() : _state(*this) {}
 

@@ -11,14 +11,14 @@
 #include "engine/scene/ref.h"
 #include "lobby/lobby_enums.h"
 #include "net/behaviour_ref.h"
-#include "net/network_behaviour.h"
+#include "net/networked_component.h"
 #include "net/record.h"
 
 namespace lobby::MirrorLobby {
 
 // A lobby player as the match lists hold it: a weak handle that reads as none
 // once the player object is gone.
-using PlayerRef = engine::Ref<net::NetworkBehaviour>;
+using PlayerRef = engine::Ref<net::NetworkedComponent>;
 using PlayerList = std::optional<std::vector<PlayerRef>>;
 
 class Match {

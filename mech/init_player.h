@@ -15,9 +15,9 @@
 #include "mech/loadout_validation.h"
 #include "mech/mech_catalogue.h"
 #include "net/guid.h"
-#include "net/network_behaviour.h"
+#include "net/networked_component.h"
 #include "net/remote_call.h"
-#include "net/sync_var.h"
+#include "net/synced.h"
 #include "net/transport.h"
 
 namespace engine {
@@ -33,16 +33,16 @@ namespace mech {
 
 class PlayerMechController;
 
-class InitPlayer : public net::NetworkBehaviour {
+class InitPlayer : public net::NetworkedComponent {
 public:
     // For clients that join later (spectators).
-    net::SyncVar<PartRaceFilter> _vorpelType{this, "_vorpelType"};
-    net::SyncVar<CustomInfoRef> _bodyInfo{this, "_bodyInfo"};
-    net::SyncVar<VorpelInfoRef> _vorpelInfo{this, "_vorpelInfo"};
-    net::SyncVar<CustomInfoRef> _leftArmInfo{this, "_leftArmInfo"};
-    net::SyncVar<CustomInfoRef> _rightArmInfo{this, "_rightArmInfo"};
-    net::SyncVar<CustomInfoRef> _shoulderInfo{this, "_shoulderInfo"};
-    net::SyncVar<CustomInfoRef> _tailInfo{this, "_tailInfo"};
+    net::Synced<PartRaceFilter> _vorpelType{this, "_vorpelType"};
+    net::Synced<CustomInfoRef> _bodyInfo{this, "_bodyInfo"};
+    net::Synced<VorpelInfoRef> _vorpelInfo{this, "_vorpelInfo"};
+    net::Synced<CustomInfoRef> _leftArmInfo{this, "_leftArmInfo"};
+    net::Synced<CustomInfoRef> _rightArmInfo{this, "_rightArmInfo"};
+    net::Synced<CustomInfoRef> _shoulderInfo{this, "_shoulderInfo"};
+    net::Synced<CustomInfoRef> _tailInfo{this, "_tailInfo"};
 
     mech::PlayerMechController* PlayerMechController = nullptr;
 
@@ -66,10 +66,10 @@ public:
 
     void Awake() override;
 
-    static const net::ClientRpc<InitPlayer, PartRef, VorpelInfoRef, PartRef, PartRef, PartRef, PartRef>
+    static const net::ClientCall<InitPlayer, PartRef, VorpelInfoRef, PartRef, PartRef, PartRef, PartRef>
         kRpcInitPlayer;
     static const net::Command<InitPlayer> kCmdPlayerReady;
-    static const net::TargetRpc<InitPlayer> kTargetStartGame;
+    static const net::TargetCall<InitPlayer> kTargetStartGame;
 
 private:
     void SetUp(const ResolvedLoadout& loadout);
@@ -79,10 +79,10 @@ private:
     void HandleTargetStartGame();
 };
 
-inline const net::ClientRpc<InitPlayer, PartRef, VorpelInfoRef, PartRef, PartRef, PartRef, PartRef>
+inline const net::ClientCall<InitPlayer, PartRef, VorpelInfoRef, PartRef, PartRef, PartRef, PartRef>
     InitPlayer::kRpcInitPlayer{"RpcInitPlayer", &InitPlayer::HandleRpcInitPlayer};
 inline const net::Command<InitPlayer> InitPlayer::kCmdPlayerReady{"CmdPlayerReady", &InitPlayer::HandleCmdPlayerReady};
-inline const net::TargetRpc<InitPlayer> InitPlayer::kTargetStartGame{"TargetStartGame",
+inline const net::TargetCall<InitPlayer> InitPlayer::kTargetStartGame{"TargetStartGame",
                                                                      &InitPlayer::HandleTargetStartGame};
 
 // Where and for whom a mech is spawned.

@@ -61,7 +61,7 @@ float MovementController::TailSkillTime() const {
     return 0.0f;
 }
 
-void MovementController::SetFlag(net::SyncVar<bool>& flag, bool value) {
+void MovementController::SetFlag(net::Synced<bool>& flag, bool value) {
     if (IsServer()) flag.Set(value);
     else flag.Raw() = value;
 }

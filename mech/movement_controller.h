@@ -18,9 +18,9 @@
 #include "engine/core/routine.h"
 #include "engine/scene/ref.h"
 #include "mech/move_plausibility.h"
-#include "net/network_behaviour.h"
+#include "net/networked_component.h"
 #include "net/remote_call.h"
-#include "net/sync_var.h"
+#include "net/synced.h"
 
 namespace engine {
 class CharacterController;
@@ -39,7 +39,7 @@ public:
     virtual float GetVerticalValue() const = 0;
 };
 
-class MovementController : public net::NetworkBehaviour {
+class MovementController : public net::NetworkedComponent {
 public:
     static constexpr float GROUNDED_Y = 1.08f;
     static constexpr float DOWNSPEED = 20.0f;
@@ -59,12 +59,12 @@ public:
     static constexpr double kStateGrace = 0.5;
     static constexpr double kCarryGrace = 3.0;
 
-    net::SyncVar<bool> Shooting{this, "Shooting", &MovementController::StopShooting};
-    net::SyncVar<float> Speed{this, "Speed"};
-    net::SyncVar<bool> CanControl{this, "CanControl"};
-    net::SyncVar<bool> ForceToMovement{this, "ForceToMovement"};
-    net::SyncVar<bool> OnFloor{this, "OnFloor"};
-    net::SyncVar<bool> LoseControl{this, "LoseControl"};
+    net::Synced<bool> Shooting{this, "Shooting", &MovementController::StopShooting};
+    net::Synced<float> Speed{this, "Speed"};
+    net::Synced<bool> CanControl{this, "CanControl"};
+    net::Synced<bool> ForceToMovement{this, "ForceToMovement"};
+    net::Synced<bool> OnFloor{this, "OnFloor"};
+    net::Synced<bool> LoseControl{this, "LoseControl"};
 
     float Horizontal = 0.0f;
     float Vertical = 0.0f;
@@ -134,14 +134,14 @@ public:
     void OnStartServer() override;
     void OnControllerColliderHit(engine::ControllerColliderHit& hit) override;
 
-    static const net::TargetRpc<MovementController, engine::Vector3> kTargetDash;
-    static const net::TargetRpc<MovementController, engine::Vector3, float> kTargetJump;
-    static const net::TargetRpc<MovementController, bool, uint32_t> kTargetForceMovementTornado;
-    static const net::ClientRpc<MovementController> kRPCLoseControl;
+    static const net::TargetCall<MovementController, engine::Vector3> kTargetDash;
+    static const net::TargetCall<MovementController, engine::Vector3, float> kTargetJump;
+    static const net::TargetCall<MovementController, bool, uint32_t> kTargetForceMovementTornado;
+    static const net::ClientCall<MovementController> kRPCLoseControl;
     static const net::Command<MovementController> kCmdRegainControl;
     static const net::Command<MovementController, engine::Vector3, engine::Quaternion, uint32_t> kCmdMove;
-    static const net::ClientRpc<MovementController, engine::Vector3, engine::Quaternion> kRpcPose;
-    static const net::TargetRpc<MovementController, engine::Vector3, engine::Quaternion, uint32_t> kTargetCorrectPose;
+    static const net::ClientCall<MovementController, engine::Vector3, engine::Quaternion> kRpcPose;
+    static const net::TargetCall<MovementController, engine::Vector3, engine::Quaternion, uint32_t> kTargetCorrectPose;
 
 private:
     struct Pose {
@@ -173,7 +173,7 @@ private:
     bool IsAlive() const;
     float TailSkillTime() const;
     // A synchronised flag: published on the server, set locally at once elsewhere.
-    void SetFlag(net::SyncVar<bool>& flag, bool value);
+    void SetFlag(net::Synced<bool>& flag, bool value);
     void MoveBy(const engine::Vector3& motion);
     void MoveMarker(float h, float v);
     MoveState ServerMoveState(double now);
@@ -210,21 +210,21 @@ private:
     uint64_t _correctionsTaken = 0;
 };
 
-inline const net::TargetRpc<MovementController, engine::Vector3> MovementController::kTargetDash{
+inline const net::TargetCall<MovementController, engine::Vector3> MovementController::kTargetDash{
     "TargetDash", &MovementController::HandleTargetDash};
-inline const net::TargetRpc<MovementController, engine::Vector3, float> MovementController::kTargetJump{
+inline const net::TargetCall<MovementController, engine::Vector3, float> MovementController::kTargetJump{
     "TargetJump", &MovementController::HandleTargetJump};
-inline const net::TargetRpc<MovementController, bool, uint32_t> MovementController::kTargetForceMovementTornado{
+inline const net::TargetCall<MovementController, bool, uint32_t> MovementController::kTargetForceMovementTornado{
     "TargetForceMovementTornado", &MovementController::HandleTargetForceMovementTornado};
-inline const net::ClientRpc<MovementController> MovementController::kRPCLoseControl{
+inline const net::ClientCall<MovementController> MovementController::kRPCLoseControl{
     "RPCLoseControl", &MovementController::HandleRPCLoseControl};
 inline const net::Command<MovementController> MovementController::kCmdRegainControl{
     "CmdRegainControl", &MovementController::HandleCmdRegainControl};
 inline const net::Command<MovementController, engine::Vector3, engine::Quaternion, uint32_t>
     MovementController::kCmdMove{"CmdMove", &MovementController::HandleCmdMove, net::Channel::Unreliable};
-inline const net::ClientRpc<MovementController, engine::Vector3, engine::Quaternion> MovementController::kRpcPose{
+inline const net::ClientCall<MovementController, engine::Vector3, engine::Quaternion> MovementController::kRpcPose{
     "RpcPose", &MovementController::HandleRpcPose, net::Channel::Unreliable};
-inline const net::TargetRpc<MovementController, engine::Vector3, engine::Quaternion, uint32_t>
+inline const net::TargetCall<MovementController, engine::Vector3, engine::Quaternion, uint32_t>
     MovementController::kTargetCorrectPose{"TargetCorrectPose", &MovementController::HandleTargetCorrectPose};
 
 }  // namespace mech

@@ -17,35 +17,35 @@
 #include "mech/stats_host.h"
 #include "mech/stats_rules.h"
 #include "mech/stats_settings.h"
-#include "net/network_behaviour.h"
+#include "net/networked_component.h"
 #include "net/remote_call.h"
-#include "net/sync_var.h"
+#include "net/synced.h"
 
 namespace mech {
 
 class StatsSurroundings;
 
-class Stats : public net::NetworkBehaviour, private StatsHost {
+class Stats : public net::NetworkedComponent, private StatsHost {
 public:
     // Reads the application configuration into a mech's settings at its start
     // (set by the start-up once the configuration is read; the phone client
     // leaves it empty and keeps the template's values).
     inline static std::function<void(StatsSettings&)> ApplyConfiguration;
 
-    net::SyncVar<int16_t> PlayerTeam{this, "PlayerTeam"};
-    net::SyncVar<std::string> Name{this, "Name", &Stats::UpdatePlayerName};
-    net::SyncVar<uint16_t> CurrentPlayerNumber{this, "CurrentPlayerNumber", &Stats::UpdatePlayerCount};
-    net::SyncVar<uint16_t> CurrentKillerCount{this, "CurrentKillerCount", &Stats::UpdatePlayerKillerCount};
-    net::SyncVar<uint32_t> PlayerNetId{this, "PlayerNetId"};
-    net::SyncVar<VorpelInfoRef> VorpelInfo{this, "VorpelInfo"};
-    net::SyncVar<bool> IsDead{this, "IsDead"};
-    net::SyncVar<int16_t> Life{this, "Life", &Stats::UpdateLifeBars};
-    net::SyncVar<int16_t> MaxLife{this, "MaxLife", &Stats::UpdateBars};
-    net::SyncVar<int16_t> CurrentMMR{this, "CurrentMMR", &Stats::ChangeMMR};
-    net::SyncVar<float> Energy{this, "Energy", &Stats::UpdateEnergyBars, StatsRules::START_ENERGY};
-    net::SyncVar<float> MaxEnergy{this, "MaxEnergy", nullptr, StatsRules::START_ENERGY};
-    net::SyncVar<int16_t> SkillEnergyLevel{this, "SkillEnergyLevel"};
-    net::SyncVar<int16_t> DamageToRechargeLeftArm{this, "DamageToRechargeLeftArm"};
+    net::Synced<int16_t> PlayerTeam{this, "PlayerTeam"};
+    net::Synced<std::string> Name{this, "Name", &Stats::UpdatePlayerName};
+    net::Synced<uint16_t> CurrentPlayerNumber{this, "CurrentPlayerNumber", &Stats::UpdatePlayerCount};
+    net::Synced<uint16_t> CurrentKillerCount{this, "CurrentKillerCount", &Stats::UpdatePlayerKillerCount};
+    net::Synced<uint32_t> PlayerNetId{this, "PlayerNetId"};
+    net::Synced<VorpelInfoRef> VorpelInfo{this, "VorpelInfo"};
+    net::Synced<bool> IsDead{this, "IsDead"};
+    net::Synced<int16_t> Life{this, "Life", &Stats::UpdateLifeBars};
+    net::Synced<int16_t> MaxLife{this, "MaxLife", &Stats::UpdateBars};
+    net::Synced<int16_t> CurrentMMR{this, "CurrentMMR", &Stats::ChangeMMR};
+    net::Synced<float> Energy{this, "Energy", &Stats::UpdateEnergyBars, StatsRules::START_ENERGY};
+    net::Synced<float> MaxEnergy{this, "MaxEnergy", nullptr, StatsRules::START_ENERGY};
+    net::Synced<int16_t> SkillEnergyLevel{this, "SkillEnergyLevel"};
+    net::Synced<int16_t> DamageToRechargeLeftArm{this, "DamageToRechargeLeftArm"};
 
     Stats() : _rules(*this) {}
 
@@ -107,11 +107,11 @@ public:
     }
     void TargetPlayerDead(uint32_t lastPlayerHitId) override { kTargetPlayerDead.Send(*this, lastPlayerHitId); }
 
-    static const net::ClientRpc<Stats, int16_t, bool, uint32_t> kRPCShowHitText;
-    static const net::ClientRpc<Stats, uint32_t> kRpcKillerPanel;
-    static const net::ClientRpc<Stats, std::string, std::string, int32_t, int32_t, bool> kRpcSetDeadState;
-    static const net::ClientRpc<Stats, std::string, std::string, int32_t, int32_t, bool> kRpcSetLivingState;
-    static const net::TargetRpc<Stats, uint32_t> kTargetPlayerDead;
+    static const net::ClientCall<Stats, int16_t, bool, uint32_t> kRPCShowHitText;
+    static const net::ClientCall<Stats, uint32_t> kRpcKillerPanel;
+    static const net::ClientCall<Stats, std::string, std::string, int32_t, int32_t, bool> kRpcSetDeadState;
+    static const net::ClientCall<Stats, std::string, std::string, int32_t, int32_t, bool> kRpcSetLivingState;
+    static const net::TargetCall<Stats, uint32_t> kTargetPlayerDead;
 
     void Start() override;
     void Update() override;
@@ -156,14 +156,14 @@ private:
     StatsRules _rules;
 };
 
-inline const net::ClientRpc<Stats, int16_t, bool, uint32_t> Stats::kRPCShowHitText{
+inline const net::ClientCall<Stats, int16_t, bool, uint32_t> Stats::kRPCShowHitText{
     "RPCShowHitText", &Stats::HandleRPCShowHitText};
-inline const net::ClientRpc<Stats, uint32_t> Stats::kRpcKillerPanel{"RpcKillerPanel", &Stats::HandleRpcKillerPanel};
-inline const net::ClientRpc<Stats, std::string, std::string, int32_t, int32_t, bool> Stats::kRpcSetDeadState{
+inline const net::ClientCall<Stats, uint32_t> Stats::kRpcKillerPanel{"RpcKillerPanel", &Stats::HandleRpcKillerPanel};
+inline const net::ClientCall<Stats, std::string, std::string, int32_t, int32_t, bool> Stats::kRpcSetDeadState{
     "RpcSetDeadState", &Stats::HandleRpcSetDeadState};
-inline const net::ClientRpc<Stats, std::string, std::string, int32_t, int32_t, bool> Stats::kRpcSetLivingState{
+inline const net::ClientCall<Stats, std::string, std::string, int32_t, int32_t, bool> Stats::kRpcSetLivingState{
     "RpcSetLivingState", &Stats::HandleRpcSetLivingState};
-inline const net::TargetRpc<Stats, uint32_t> Stats::kTargetPlayerDead{"TargetPlayerDead",
+inline const net::TargetCall<Stats, uint32_t> Stats::kTargetPlayerDead{"TargetPlayerDead",
                                                                       &Stats::HandleTargetPlayerDead};
 
 }  // namespace mech

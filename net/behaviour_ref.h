@@ -8,12 +8,12 @@
 
 #include "engine/scene/ref.h"
 #include "net/codec.h"
-#include "net/network_behaviour.h"
+#include "net/networked_component.h"
 
 namespace net {
 
 template <typename T>
-    requires std::derived_from<T, NetworkBehaviour>
+    requires std::derived_from<T, NetworkedComponent>
 struct Codec<engine::Ref<T>> {
     static constexpr std::string_view Name = "reference";
     static void Write(NetworkWriter& w, const engine::Ref<T>& ref) {

@@ -7,8 +7,8 @@
 //   Destroy    netId u32
 //   Sync       netId u32, count byte, then per behaviour: index byte, u32 length, change block
 //   Command    netId u32, behaviour index byte, call id u32, arguments    (client to server)
-//   ClientRpc  same layout                                                 (server to observers)
-//   TargetRpc  same layout                                                 (server to the owner)
+//   ClientCall  same layout                                                 (server to observers)
+//   TargetCall  same layout                                                 (server to the owner)
 
 #include <cstdint>
 
@@ -19,8 +19,8 @@ enum class MessageType : uint8_t {
     Destroy = 2,
     Sync = 3,
     Command = 4,
-    ClientRpc = 5,
-    TargetRpc = 6,
+    ClientCall = 5,
+    TargetCall = 6,
 };
 
 enum SpawnFlags : uint8_t {

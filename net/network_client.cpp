@@ -8,7 +8,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "net/messages.h"
-#include "net/network_behaviour.h"
+#include "net/networked_component.h"
 #include "net/remote_call.h"
 
 namespace net {
@@ -37,7 +37,7 @@ NetworkIdentity* NetworkClient::Find(uint32_t netId) const {
     return it == _spawned.end() || it->second->GetGameObject().IsDestroyed() ? nullptr : it->second;
 }
 
-NetworkBehaviour* NetworkClient::FindBehaviour(uint32_t netId, uint8_t componentIndex) const {
+NetworkedComponent* NetworkClient::FindBehaviour(uint32_t netId, uint8_t componentIndex) const {
     auto* identity = Find(netId);
     return identity ? identity->Behaviour(componentIndex) : nullptr;
 }
@@ -82,8 +82,8 @@ void NetworkClient::HandleData(std::span<const uint8_t> data) {
             case MessageType::Destroy: ok = HandleDestroy(reader); break;
             case MessageType::Sync: ok = HandleSync(reader); break;
             case MessageType::Command:
-            case MessageType::ClientRpc:
-            case MessageType::TargetRpc: ok = HandleCall(type, reader); break;
+            case MessageType::ClientCall:
+            case MessageType::TargetCall: ok = HandleCall(type, reader); break;
             default: ok = false;
         }
     }
@@ -139,7 +139,7 @@ bool NetworkClient::HandleSpawn(NetworkReader& reader) {
         return true;
     }
     if (!clean) {
-        for (NetworkBehaviour* behaviour : identity->Behaviours()) behaviour->DiscardSync();
+        for (NetworkedComponent* behaviour : identity->Behaviours()) behaviour->DiscardSync();
         World().Destroy(object);
         return false;
     }
@@ -154,12 +154,12 @@ bool NetworkClient::HandleSpawn(NetworkReader& reader) {
     transform.SetLocalRotation(rotation);
     transform.SetLocalScale(scale);
     _spawned[netId] = identity;
-    identity->ForEachBehaviour([](NetworkBehaviour& behaviour) { behaviour.CommitSync(true); });
-    identity->ForEachBehaviour([&](NetworkBehaviour& behaviour) {
+    identity->ForEachBehaviour([](NetworkedComponent& behaviour) { behaviour.CommitSync(true); });
+    identity->ForEachBehaviour([&](NetworkedComponent& behaviour) {
         engine::Guard("OnStartClient of " + object->Name(), [&] { behaviour.OnStartClient(); });
     });
     if (identity->_isLocalPlayer)
-        identity->ForEachBehaviour([&](NetworkBehaviour& behaviour) {
+        identity->ForEachBehaviour([&](NetworkedComponent& behaviour) {
             engine::Guard("OnStartLocalPlayer of " + object->Name(), [&] { behaviour.OnStartLocalPlayer(); });
         });
     return true;
@@ -188,7 +188,7 @@ bool NetworkClient::HandleSync(NetworkReader& reader) {
         return true;
     }
     const auto& behaviours = identity->Behaviours();
-    std::vector<NetworkBehaviour*> touched;
+    std::vector<NetworkedComponent*> touched;
     bool clean = true;
     for (uint8_t i = 0; clean && i < count; ++i) {
         uint8_t index = reader.ReadByte();
@@ -201,7 +201,7 @@ bool NetworkClient::HandleSync(NetworkReader& reader) {
         clean = block.Ok() && block.AtEnd();
     }
     clean = clean && reader.AtEnd();
-    for (NetworkBehaviour* behaviour : touched) {
+    for (NetworkedComponent* behaviour : touched) {
         if (clean) behaviour->CommitSync(true);
         else behaviour->DiscardSync();
     }
@@ -223,18 +223,18 @@ bool NetworkClient::HandleCall(MessageType type, NetworkReader& reader) {
         ++_counters.UnknownObject;
         return true;
     }
-    NetworkBehaviour* target = identity->Behaviour(index);
+    NetworkedComponent* target = identity->Behaviour(index);
     if (!target || !call->IsFor(*target)) return false;
     bool wellFormed = true;
-    NetworkBehaviour& behaviour = *target;
-    engine::GuardLazy([&] { return (call->Kind == CallKind::ClientRpc ? "RPC " : "TargetRPC ") + call->Name; },
+    NetworkedComponent& behaviour = *target;
+    engine::GuardLazy([&] { return (call->Kind == CallKind::ClientCall ? "RPC " : "TargetRPC ") + call->Name; },
                       [&] { wellFormed = call->Invoke(behaviour, reader); });
     return wellFormed;
 }
 
 void NetworkClient::Unspawn(NetworkIdentity& identity) {
     if (identity._client != this) return;
-    identity.ForEachBehaviour([&](NetworkBehaviour& behaviour) {
+    identity.ForEachBehaviour([&](NetworkedComponent& behaviour) {
         engine::Guard("OnStopClient of object " + std::to_string(identity.NetId()), [&] { behaviour.OnStopClient(); });
     });
     _spawned.erase(identity.NetId());

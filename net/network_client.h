@@ -45,7 +45,7 @@ public:
     void RegisterSpawnHandler(const std::string& templateId, SpawnHandler handler);
 
     NetworkIdentity* Find(uint32_t netId) const;
-    NetworkBehaviour* FindBehaviour(uint32_t netId, uint8_t componentIndex) const override;
+    NetworkedComponent* FindBehaviour(uint32_t netId, uint8_t componentIndex) const override;
     NetworkIdentity* LocalPlayer() const;
     size_t SpawnedCount() const { return _spawned.size(); }
     const ClientCounters& Counters() const { return _counters; }

@@ -1,7 +1,7 @@
 #include "net/network_identity.h"
 
 #include "engine/scene/game_object.h"
-#include "net/network_behaviour.h"
+#include "net/networked_component.h"
 #include "net/network_client.h"
 #include "net/network_server.h"
 
@@ -22,11 +22,11 @@ NetworkIdentity::~NetworkIdentity() {
     // Last resort for an object that never woke: no callbacks, just no dangling entry.
     if (_server) _server->Forget(*this);
     if (_client) _client->Forget(*this);
-    for (NetworkBehaviour* behaviour : _behaviours)
+    for (NetworkedComponent* behaviour : _behaviours)
         if (behaviour) behaviour->AttachToIdentity(nullptr, 0);
 }
 
-void NetworkIdentity::DetachBehaviour(const NetworkBehaviour* behaviour) {
+void NetworkIdentity::DetachBehaviour(const NetworkedComponent* behaviour) {
     for (auto& slot : _behaviours)
         if (slot == behaviour) slot = nullptr;
 }
@@ -36,7 +36,7 @@ std::string NetworkIdentity::TemplateId() const {
 }
 
 void NetworkIdentity::CollectBehaviours() {
-    _behaviours = GetGameObject().GetComponentsInChildren<NetworkBehaviour>(true);
+    _behaviours = GetGameObject().GetComponentsInChildren<NetworkedComponent>(true);
     for (size_t i = 0; i < _behaviours.size(); ++i) _behaviours[i]->AttachToIdentity(this, static_cast<uint8_t>(i));
 }
 

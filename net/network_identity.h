@@ -14,7 +14,7 @@
 
 namespace net {
 
-class NetworkBehaviour;
+class NetworkedComponent;
 class NetworkClient;
 class NetworkServer;
 
@@ -55,14 +55,14 @@ public:
     NetworkClient* Client() const { return _client; }
     // Networked components of the object and its children, by component index.
     // A slot reads null once its component is destroyed on its own.
-    const std::vector<NetworkBehaviour*>& Behaviours() const { return _behaviours; }
-    NetworkBehaviour* Behaviour(size_t index) const { return index < _behaviours.size() ? _behaviours[index] : nullptr; }
+    const std::vector<NetworkedComponent*>& Behaviours() const { return _behaviours; }
+    NetworkedComponent* Behaviour(size_t index) const { return index < _behaviours.size() ? _behaviours[index] : nullptr; }
     template <typename Fn>
     void ForEachBehaviour(Fn&& fn) const {
-        for (NetworkBehaviour* behaviour : _behaviours)
+        for (NetworkedComponent* behaviour : _behaviours)
             if (behaviour) fn(*behaviour);
     }
-    void DetachBehaviour(const NetworkBehaviour* behaviour);
+    void DetachBehaviour(const NetworkedComponent* behaviour);
     const std::unordered_set<ConnectionId>& Observers() const { return _observers; }
 
     // Objects of any world may be networked, not only of the world the server
@@ -83,7 +83,7 @@ private:
     std::optional<Guid> _matchKey;
     NetworkServer* _server = nullptr;
     NetworkClient* _client = nullptr;
-    std::vector<NetworkBehaviour*> _behaviours;
+    std::vector<NetworkedComponent*> _behaviours;
     std::unordered_set<ConnectionId> _observers;
 };
 

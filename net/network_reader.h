@@ -13,14 +13,14 @@
 
 namespace net {
 
-class NetworkBehaviour;
+class NetworkedComponent;
 
 // Turns a (network identity number, component index) pair from the wire into a
 // live component on the reading side. Readers without one read references as none.
 class ReferenceResolver {
 public:
     virtual ~ReferenceResolver() = default;
-    virtual NetworkBehaviour* FindBehaviour(uint32_t netId, uint8_t componentIndex) const = 0;
+    virtual NetworkedComponent* FindBehaviour(uint32_t netId, uint8_t componentIndex) const = 0;
 };
 
 class NetworkReader {

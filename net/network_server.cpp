@@ -8,7 +8,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "net/messages.h"
-#include "net/network_behaviour.h"
+#include "net/networked_component.h"
 #include "net/network_writer_pool.h"
 #include "net/remote_call.h"
 
@@ -82,7 +82,7 @@ bool NetworkServer::Spawn(engine::GameObject& object, ConnectionId owner) {
     _spawned[identity->_netId] = identity;
     if (owner != 0) _connections[owner].Owned.push_back(identity->_netId);
 
-    identity->ForEachBehaviour([&](NetworkBehaviour& behaviour) {
+    identity->ForEachBehaviour([&](NetworkedComponent& behaviour) {
         engine::Guard("OnStartServer of " + object.Name(), [&] { behaviour.OnStartServer(); });
     });
     if (!identity->_server) return false;  // destroyed by its own start
@@ -93,7 +93,7 @@ bool NetworkServer::Spawn(engine::GameObject& object, ConnectionId owner) {
             identity->_observers.insert(id);
             SendSpawn(*identity, id);
         }
-    identity->ForEachBehaviour([](NetworkBehaviour& behaviour) { behaviour.ClearSyncChanges(); });
+    identity->ForEachBehaviour([](NetworkedComponent& behaviour) { behaviour.ClearSyncChanges(); });
     return true;
 }
 
@@ -115,7 +115,7 @@ void NetworkServer::SendSpawn(NetworkIdentity& identity, ConnectionId to) {
     writer->WriteQuaternion(transform.Rotation());
     writer->WriteVector3(transform.LossyScale());
     writer->WriteByte(static_cast<uint8_t>(identity.Behaviours().size()));
-    for (NetworkBehaviour* behaviour : identity.Behaviours()) {
+    for (NetworkedComponent* behaviour : identity.Behaviours()) {
         size_t lengthAt = writer->Size();
         writer->WriteUInt32(0);
         if (behaviour) behaviour->WriteSyncFull(*writer);
@@ -140,7 +140,7 @@ void NetworkServer::Unspawn(NetworkIdentity& identity) {
     uint32_t netId = identity.NetId();
     for (ConnectionId observer : identity._observers) SendDestroy(netId, observer);
     identity._observers.clear();
-    identity.ForEachBehaviour([&](NetworkBehaviour& behaviour) {
+    identity.ForEachBehaviour([&](NetworkedComponent& behaviour) {
         engine::Guard("OnStopServer of object " + Text(netId), [&] { behaviour.OnStopServer(); });
     });
     _spawned.erase(netId);
@@ -172,7 +172,7 @@ NetworkIdentity* NetworkServer::Find(uint32_t netId) const {
     return it == _spawned.end() || it->second->GetGameObject().IsDestroyed() ? nullptr : it->second;
 }
 
-NetworkBehaviour* NetworkServer::FindBehaviour(uint32_t netId, uint8_t componentIndex) const {
+NetworkedComponent* NetworkServer::FindBehaviour(uint32_t netId, uint8_t componentIndex) const {
     auto* identity = Find(netId);
     return identity ? identity->Behaviour(componentIndex) : nullptr;
 }
@@ -244,7 +244,7 @@ void NetworkServer::SendSyncChanges() {
     for (auto& [netId, identity] : _spawned) {
         const auto& behaviours = identity->Behaviours();
         uint8_t changed = 0;
-        identity->ForEachBehaviour([&](NetworkBehaviour& b) { changed += b.HasSyncChanges() ? 1 : 0; });
+        identity->ForEachBehaviour([&](NetworkedComponent& b) { changed += b.HasSyncChanges() ? 1 : 0; });
         if (changed == 0) continue;
         if (!identity->_observers.empty()) {
             PooledWriter writer;
@@ -264,7 +264,7 @@ void NetworkServer::SendSyncChanges() {
             else
                 SendToObservers(*identity, Channel::Reliable, writer->Data());
         }
-        identity->ForEachBehaviour([](NetworkBehaviour& b) { b.ClearSyncChanges(); });
+        identity->ForEachBehaviour([](NetworkedComponent& b) { b.ClearSyncChanges(); });
     }
 }
 
@@ -324,7 +324,7 @@ void NetworkServer::HandleDisconnect(ConnectionId id) {
     // The player object stops first: its stop handler still finds the
     // connection's other objects in place.
     if (player) {
-        player->ForEachBehaviour([&](NetworkBehaviour& behaviour) {
+        player->ForEachBehaviour([&](NetworkedComponent& behaviour) {
             engine::Guard("OnStopServer of player " + Text(player->NetId()), [&] { behaviour.OnStopServer(); });
         });
     }
@@ -376,14 +376,14 @@ void NetworkServer::HandleData(ConnectionId id, std::span<const uint8_t> data) {
     auto type = static_cast<MessageType>(reader.ReadByte());
     if (!reader.Ok()) return CountMalformed(id);
     if (type == MessageType::Command) return HandleCommand(id, it->second, reader);
-    if (type == MessageType::ClientRpc || type == MessageType::TargetRpc) {
+    if (type == MessageType::ClientCall || type == MessageType::TargetCall) {
         // Client calls run on clients only; one that arrives here is refused.
         reader.ReadUInt32();
         reader.ReadByte();
         const CallInfo* call = CallRegistry::Find(reader.ReadUInt32());
-        if (reader.Ok() && call && call->Kind == CallKind::ClientRpc)
+        if (reader.Ok() && call && call->Kind == CallKind::ClientCall)
             engine::Log::Error("RPC " + call->Name + " called on server.");
-        else if (reader.Ok() && call && call->Kind == CallKind::TargetRpc)
+        else if (reader.Ok() && call && call->Kind == CallKind::TargetCall)
             engine::Log::Error("TargetRPC " + call->Name + " called on server.");
     }
     CountMalformed(id);
@@ -400,7 +400,7 @@ void NetworkServer::HandleCommand(ConnectionId id, Connection& connection, Netwo
         ++_counters.UnknownObject;
         return;
     }
-    NetworkBehaviour* target = identity->Behaviour(index);
+    NetworkedComponent* target = identity->Behaviour(index);
     if (!target || !call->IsFor(*target)) return CountMalformed(id);
     if (identity->ConnectionToClient() != id) {
         ++_counters.Refused;

@@ -60,7 +60,7 @@ public:
     void Destroy(engine::GameObject& object);
 
     NetworkIdentity* Find(uint32_t netId) const;
-    NetworkBehaviour* FindBehaviour(uint32_t netId, uint8_t componentIndex) const override;
+    NetworkedComponent* FindBehaviour(uint32_t netId, uint8_t componentIndex) const override;
     std::vector<ConnectionId> Connections() const;
     NetworkIdentity* PlayerOf(ConnectionId connection) const;
     double RoundTripTime(ConnectionId connection) const { return _transport->RoundTripTime(connection); }

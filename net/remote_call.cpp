@@ -22,8 +22,8 @@ uint32_t Fnv1a(std::string_view text) {
 MessageType MessageTypeOf(CallKind kind) {
     switch (kind) {
         case CallKind::Command: return MessageType::Command;
-        case CallKind::ClientRpc: return MessageType::ClientRpc;
-        case CallKind::TargetRpc: return MessageType::TargetRpc;
+        case CallKind::ClientCall: return MessageType::ClientCall;
+        case CallKind::TargetCall: return MessageType::TargetCall;
     }
     return MessageType::Command;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Remote calls, declared once per class as a static member:
 //
-//   class Player : public net::NetworkBehaviour {
+//   class Player : public net::NetworkedComponent {
 //   public:
 //       void CmdSetName(std::string name) { kCmdSetName.Send(*this, name); }
 //   private:
@@ -9,7 +9,8 @@
 //       static const net::Command<Player, std::string> kCmdSetName;
 //   };
 //   // After the class (it must be complete), in the header:
-//   inline const net::Command<Player, std::string> Player::kCmdSetName{"CmdSetName", &Player::HandleCmdSetName};
+//   inline const net::Command<Player, std::string> Player::kCmdSetName{"CmdSetName",
+//   &Player::HandleCmdSetName};
 //
 // The declaration registers the call under its full signature (class, name,
 // argument types in order), from which its wire id is made. Arguments travel
@@ -27,13 +28,13 @@
 
 #include "net/codec.h"
 #include "net/messages.h"
-#include "net/network_behaviour.h"
 #include "net/network_writer_pool.h"
+#include "net/networked_component.h"
 #include "net/transport.h"
 
 namespace net {
 
-enum class CallKind : uint8_t { Command, ClientRpc, TargetRpc };
+enum class CallKind : uint8_t { Command, ClientCall, TargetCall };
 
 MessageType MessageTypeOf(CallKind kind);
 
@@ -43,10 +44,10 @@ struct CallInfo {
     std::string Signature;
     net::Channel Channel = Channel::Reliable;
     // Whether the call belongs to the class of this behaviour.
-    std::function<bool(const NetworkBehaviour&)> IsFor;
+    std::function<bool(const NetworkedComponent&)> IsFor;
     // Reads the arguments and runs the handler; false when the arguments are
     // malformed (short, bad values, or bytes left over), in which case nothing ran.
-    std::function<bool(NetworkBehaviour&, NetworkReader&)> Invoke;
+    std::function<bool(NetworkedComponent&, NetworkReader&)> Invoke;
 };
 
 class CallRegistry {
@@ -69,12 +70,14 @@ public:
         ((info.Signature += std::string(typeid(std::decay_t<Args>).name()) + ","), ...);
         info.Signature += ")";
         info.Channel = channel;
-        info.IsFor = [](const NetworkBehaviour& b) { return dynamic_cast<const Owner*>(&b) != nullptr; };
-        info.Invoke = [handler](NetworkBehaviour& b, NetworkReader& reader) {
+        info.IsFor = [](const NetworkedComponent& b) { return dynamic_cast<const Owner*>(&b) != nullptr; };
+        info.Invoke = [handler](NetworkedComponent& b, NetworkReader& reader) {
             auto* owner = dynamic_cast<Owner*>(&b);
-            if (!owner) return false;
+            if (!owner)
+                return false;
             std::tuple<std::decay_t<Args>...> values{Read<std::decay_t<Args>>(reader)...};
-            if (!reader.Ok() || !reader.AtEnd()) return false;
+            if (!reader.Ok() || !reader.AtEnd())
+                return false;
             std::apply([&](auto&... v) { (owner->*handler)(std::move(v)...); }, values);
             return true;
         };
@@ -83,7 +86,8 @@ public:
     }
 
     void Send(Owner& self, const std::decay_t<Args>&... args) const {
-        if (!self.CanSendCall(K, _name)) return;
+        if (!self.CanSendCall(K, _name))
+            return;
         PooledWriter writer;
         writer->WriteByte(static_cast<uint8_t>(MessageTypeOf(K)));
         writer->WriteUInt32(self.NetId());
@@ -105,8 +109,8 @@ private:
 template <typename Owner, typename... Args>
 using Command = RemoteCall<CallKind::Command, Owner, Args...>;
 template <typename Owner, typename... Args>
-using ClientRpc = RemoteCall<CallKind::ClientRpc, Owner, Args...>;
+using ClientCall = RemoteCall<CallKind::ClientCall, Owner, Args...>;
 template <typename Owner, typename... Args>
-using TargetRpc = RemoteCall<CallKind::TargetRpc, Owner, Args...>;
+using TargetCall = RemoteCall<CallKind::TargetCall, Owner, Args...>;
 
 }  // namespace net

@@ -12,18 +12,18 @@
 namespace net {
 namespace {
 
-class TenVariables : public NetworkBehaviour {
+class TenVariables : public NetworkedComponent {
 public:
-    SyncVar<int32_t> Hp{this, "Hp"};
-    SyncVar<float> Energy{this, "Energy"};
-    SyncVar<float> Speed{this, "Speed"};
-    SyncVar<float> Damage{this, "Damage"};
-    SyncVar<int16_t> Team{this, "Team"};
-    SyncVar<bool> Hidden{this, "Hidden"};
-    SyncVar<std::string> Name{this, "Name"};
-    SyncVar<glm::vec3> Aim{this, "Aim"};
-    SyncVar<glm::quat> Facing{this, "Facing"};
-    SyncVar<uint16_t> Kills{this, "Kills"};
+    Synced<int32_t> Hp{this, "Hp"};
+    Synced<float> Energy{this, "Energy"};
+    Synced<float> Speed{this, "Speed"};
+    Synced<float> Damage{this, "Damage"};
+    Synced<int16_t> Team{this, "Team"};
+    Synced<bool> Hidden{this, "Hidden"};
+    Synced<std::string> Name{this, "Name"};
+    Synced<glm::vec3> Aim{this, "Aim"};
+    Synced<glm::quat> Facing{this, "Facing"};
+    Synced<uint16_t> Kills{this, "Kills"};
 
     // Changes the first `count` variables.
     void Change(int count, int step) {

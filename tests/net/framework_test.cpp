@@ -30,32 +30,32 @@ using test::BuildPlayer;
 
 // ---------------------------------------------------------------- synchronised variables
 
-class LevelBase : public NetworkBehaviour {
+class LevelBase : public NetworkedComponent {
 public:
-    SyncVar<int16_t> A{this, "A"};
-    SyncVar<int16_t> B{this, "B"};
+    Synced<int16_t> A{this, "A"};
+    Synced<int16_t> B{this, "B"};
 };
 
 class LevelDerived : public LevelBase {
 public:
-    SyncVar<std::string> C{this, "C"};
+    Synced<std::string> C{this, "C"};
 };
 
-class TooMany : public NetworkBehaviour {
+class TooMany : public NetworkedComponent {
 public:
     TooMany() {
-        for (int i = 0; i < 65; ++i) Vars.push_back(std::make_unique<SyncVar<uint8_t>>(this, "v"));
+        for (int i = 0; i < 65; ++i) Vars.push_back(std::make_unique<Synced<uint8_t>>(this, "v"));
     }
-    std::vector<std::unique_ptr<SyncVar<uint8_t>>> Vars;
+    std::vector<std::unique_ptr<Synced<uint8_t>>> Vars;
 };
 
-std::string Changes(const NetworkBehaviour& behaviour) {
+std::string Changes(const NetworkedComponent& behaviour) {
     NetworkWriter writer;
     behaviour.WriteSyncChanges(writer);
     return Hex(writer.Data());
 }
 
-TEST(SyncVars, ChangeBitsFollowDeclarationOrderPerClassLevel) {
+TEST(SyncedVariables, ChangeBitsFollowDeclarationOrderPerClassLevel) {
     LevelDerived d;
     EXPECT_EQ(d.A.Bit(), 0);
     EXPECT_EQ(d.B.Bit(), 1);
@@ -80,7 +80,7 @@ TEST(SyncVars, ChangeBitsFollowDeclarationOrderPerClassLevel) {
         << "unchanged levels send an empty mask";
 }
 
-TEST(SyncVars, ReadingIsAllOrNothing) {
+TEST(SyncedVariables, ReadingIsAllOrNothing) {
     LevelDerived source;
     source.A.Set(1);
     source.C.Set("abc");
@@ -111,7 +111,7 @@ TEST(SyncVars, ReadingIsAllOrNothing) {
     EXPECT_FALSE(badReader.Ok());
 }
 
-TEST(SyncVars, AtMost64PerClassLevel) { EXPECT_THROW(TooMany(), std::length_error); }
+TEST(SyncedVariables, AtMost64PerClassLevel) { EXPECT_THROW(TooMany(), std::length_error); }
 
 TEST(NetIds, NeverZeroNorTheBotPlayerId) {
     EXPECT_EQ(NextNetIdAfter(0), 1u);
@@ -142,7 +142,7 @@ protected:
     ConnectionId ConnectionOf(size_t i) { return _rig.Server->Connections().at(i); }
     // The copy on client `viewer` of a server object.
     template <typename T>
-    T* Copy(size_t viewer, const NetworkBehaviour* original) {
+    T* Copy(size_t viewer, const NetworkedComponent* original) {
         return original ? Rig::On<T>(_rig.Clients[viewer]->Find(original->NetId())) : nullptr;
     }
 
@@ -205,7 +205,7 @@ TEST_F(Framework, CallArgumentsTravelInOrderAfterTheCallHeader) {
     raw->Poll(events);
     ASSERT_EQ(events.size(), 1u);
     NetworkWriter header;
-    header.WriteByte(static_cast<uint8_t>(MessageType::TargetRpc));
+    header.WriteByte(static_cast<uint8_t>(MessageType::TargetCall));
     header.WriteUInt32(player->NetId());
     header.WriteByte(0);
     header.WriteUInt32(TestPlayer::kTargetJoinGameResult.Id());
@@ -379,11 +379,11 @@ TEST_F(Framework, CallsInTheWrongRoleAreRefusedWithTheirLine) {
         return std::vector<uint8_t>(w.Data().begin(), w.Data().end());
     };
     engine::LogCapture log;
-    auto rpc = header(MessageType::ClientRpc, TestPlayer::kRpcPing.Id());
+    auto rpc = header(MessageType::ClientCall, TestPlayer::kRpcPing.Id());
     auto rpcArgs = test::Bytes("03 00 68 69");
     rpc.insert(rpc.end(), rpcArgs.begin(), rpcArgs.end());
     _rig.Clients[0]->Send(Channel::Reliable, rpc);
-    auto target = header(MessageType::TargetRpc, TestPlayer::kTargetHello.Id());
+    auto target = header(MessageType::TargetCall, TestPlayer::kTargetHello.Id());
     target.push_back(1);
     target.push_back(0);
     _rig.Clients[0]->Send(Channel::Reliable, target);

@@ -15,7 +15,7 @@
 #include "net/network_identity.h"
 #include "net/network_server.h"
 #include "net/remote_call.h"
-#include "net/sync_var.h"
+#include "net/synced.h"
 #include "tests/support/net_rig.h"
 
 namespace net::test {
@@ -26,12 +26,12 @@ inline std::vector<std::string>& Journal() {
     return journal;
 }
 
-class TestPlayer : public NetworkBehaviour {
+class TestPlayer : public NetworkedComponent {
 public:
-    SyncVar<int32_t> Score{this, "Score", &TestPlayer::OnScoreChanged};
-    SyncVar<std::string> Label{this, "Label"};
-    SyncVar<std::shared_ptr<mech::VorpelInfo>> Pilot{this, "Pilot"};
-    SyncVar<std::shared_ptr<lobby::MirrorLobby::Match>> CurrentMatch{this, "CurrentMatch"};
+    Synced<int32_t> Score{this, "Score", &TestPlayer::OnScoreChanged};
+    Synced<std::string> Label{this, "Label"};
+    Synced<std::shared_ptr<mech::VorpelInfo>> Pilot{this, "Pilot"};
+    Synced<std::shared_ptr<lobby::MirrorLobby::Match>> CurrentMatch{this, "CurrentMatch"};
 
     std::vector<std::pair<int32_t, int32_t>> ScoreChanges;
     std::vector<std::string> Pings;
@@ -57,9 +57,9 @@ public:
 
     static const Command<TestPlayer, int32_t> kCmdAdd;
     static const Command<TestPlayer, std::string> kCmdSetLabel;
-    static const ClientRpc<TestPlayer, std::string> kRpcPing;
-    static const TargetRpc<TestPlayer, int16_t> kTargetHello;
-    static const TargetRpc<TestPlayer, lobby::MatchResult, std::string, int16_t, bool> kTargetJoinGameResult;
+    static const ClientCall<TestPlayer, std::string> kRpcPing;
+    static const TargetCall<TestPlayer, int16_t> kTargetHello;
+    static const TargetCall<TestPlayer, lobby::MatchResult, std::string, int16_t, bool> kTargetJoinGameResult;
 
 private:
     void HandleCmdAdd(int32_t amount) {
@@ -78,16 +78,16 @@ private:
 
 inline const Command<TestPlayer, int32_t> TestPlayer::kCmdAdd{"CmdAdd", &TestPlayer::HandleCmdAdd};
 inline const Command<TestPlayer, std::string> TestPlayer::kCmdSetLabel{"CmdSetLabel", &TestPlayer::HandleCmdSetLabel};
-inline const ClientRpc<TestPlayer, std::string> TestPlayer::kRpcPing{"RpcPing", &TestPlayer::HandleRpcPing};
-inline const TargetRpc<TestPlayer, int16_t> TestPlayer::kTargetHello{"TargetHello", &TestPlayer::HandleTargetHello};
-inline const TargetRpc<TestPlayer, lobby::MatchResult, std::string, int16_t, bool> TestPlayer::kTargetJoinGameResult{
+inline const ClientCall<TestPlayer, std::string> TestPlayer::kRpcPing{"RpcPing", &TestPlayer::HandleRpcPing};
+inline const TargetCall<TestPlayer, int16_t> TestPlayer::kTargetHello{"TargetHello", &TestPlayer::HandleTargetHello};
+inline const TargetCall<TestPlayer, lobby::MatchResult, std::string, int16_t, bool> TestPlayer::kTargetJoinGameResult{
     "TargetJoinGameResult", &TestPlayer::HandleTargetJoinGameResult};
 
 // An object a player owns besides its player object.
-class TestMech : public NetworkBehaviour {
+class TestMech : public NetworkedComponent {
 public:
-    SyncVar<std::string> MatchName{this, "MatchName"};
-    SyncVar<glm::vec3> Aim{this, "Aim"};
+    Synced<std::string> MatchName{this, "MatchName"};
+    Synced<glm::vec3> Aim{this, "Aim"};
 
     void OnStopServer() override { Journal().push_back("stop mech " + std::to_string(NetId())); }
 };

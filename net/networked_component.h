@@ -3,7 +3,7 @@
 // NetworkIdentity (on the object itself or a parent) and gets from it its
 // network identity number, its role (server or client) and its owner.
 //
-// Synchronised variables are SyncVar members (net/sync_var.h); remote calls are
+// Synchronised variables are Synced members (net/synced.h); remote calls are
 // static RemoteCall members (net/remote_call.h).
 
 #include <cstdint>
@@ -19,12 +19,12 @@
 namespace net {
 
 class NetworkIdentity;
-class SyncVarBase;
+class SyncedBase;
 enum class CallKind : uint8_t;
 
-class NetworkBehaviour : public engine::Component {
+class NetworkedComponent : public engine::Component {
 public:
-    ~NetworkBehaviour() override;
+    ~NetworkedComponent() override;
     NetworkIdentity* Identity() const { return _identity; }
     uint32_t NetId() const;
     uint8_t ComponentIndex() const { return _componentIndex; }
@@ -69,16 +69,16 @@ public:
     }
 
 private:
-    friend class SyncVarBase;
+    friend class SyncedBase;
     struct SyncLevel {
         std::type_index Class;
-        std::vector<SyncVarBase*> Vars;
+        std::vector<SyncedBase*> Vars;
         uint64_t Dirty = 0;
     };
     // Returns the bit of the new variable in its class level.
-    int RegisterSyncVar(std::type_index level, SyncVarBase* var);
+    int RegisterSynced(std::type_index level, SyncedBase* var);
     void MarkDirty(int level, int bit) { _syncLevels[level].Dirty |= uint64_t{1} << bit; }
-    int LevelOf(const SyncVarBase* var) const;
+    int LevelOf(const SyncedBase* var) const;
 
     NetworkIdentity* _identity = nullptr;
     uint8_t _componentIndex = 0;

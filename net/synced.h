@@ -1,11 +1,11 @@
 #pragma once
-// A synchronised variable: a member of a NetworkBehaviour whose value the
+// A synchronised variable: a member of a NetworkedComponent whose value the
 // server publishes to every observer.
 //
-//   class Stats : public net::NetworkBehaviour {
+//   class Stats : public net::NetworkedComponent {
 //   public:
-//       net::SyncVar<int16_t> Hp{this, "Hp", &Stats::OnHpChanged};   // bit 0
-//       net::SyncVar<std::string> Name{this, "Name"};                 // bit 1
+//       net::Synced<int16_t> Hp{this, "Hp", &Stats::OnHpChanged};   // bit 0
+//       net::Synced<std::string> Name{this, "Name"};                 // bit 1
 //       void NetworkHp(int16_t v) { Hp.Set(v); }
 //   private:
 //       void OnHpChanged(const int16_t& oldValue, const int16_t& newValue);
@@ -23,15 +23,15 @@
 #include <utility>
 
 #include "net/codec.h"
-#include "net/network_behaviour.h"
+#include "net/networked_component.h"
 
 namespace net {
 
-class SyncVarBase {
+class SyncedBase {
 public:
-    SyncVarBase(const SyncVarBase&) = delete;
-    SyncVarBase& operator=(const SyncVarBase&) = delete;
-    virtual ~SyncVarBase() = default;
+    SyncedBase(const SyncedBase&) = delete;
+    SyncedBase& operator=(const SyncedBase&) = delete;
+    virtual ~SyncedBase() = default;
 
     std::string_view Name() const { return _name; }
     int Bit() const { return _bit; }
@@ -42,12 +42,12 @@ public:
     virtual void Discard() = 0;
 
 protected:
-    SyncVarBase(NetworkBehaviour* owner, std::type_index level, std::string_view name)
+    SyncedBase(NetworkedComponent* owner, std::type_index level, std::string_view name)
         : _owner(owner), _name(name) {
-        _bit = owner->RegisterSyncVar(level, this);
+        _bit = owner->RegisterSynced(level, this);
     }
     void MarkDirty() { _owner->MarkDirty(_owner->LevelOf(this), _bit); }
-    NetworkBehaviour* _owner;
+    NetworkedComponent* _owner;
 
 private:
     std::string_view _name;
@@ -55,18 +55,23 @@ private:
 };
 
 template <typename T>
-class SyncVar : public SyncVarBase {
+class Synced : public SyncedBase {
 public:
     template <typename Owner>
-    SyncVar(Owner* owner, std::string_view name, void (Owner::*hook)(const T&, const T&) = nullptr, T initial = T{})
-        : SyncVarBase(owner, std::type_index(typeid(Owner)), name), _value(std::move(initial)) {
-        if (hook) _hook = [owner, hook](const T& oldValue, const T& newValue) { (owner->*hook)(oldValue, newValue); };
+    Synced(Owner* owner, std::string_view name, void (Owner::*hook)(const T&, const T&) = nullptr,
+           T initial = T{})
+        : SyncedBase(owner, std::type_index(typeid(Owner)), name), _value(std::move(initial)) {
+        if (hook)
+            _hook = [owner, hook](const T& oldValue, const T& newValue) {
+                (owner->*hook)(oldValue, newValue);
+            };
     }
 
     // With a starting value and no hook.
     template <typename Owner>
-    SyncVar(Owner* owner, std::string_view name, std::nullptr_t, T initial)
-        : SyncVar(owner, name, static_cast<void (Owner::*)(const T&, const T&)>(nullptr), std::move(initial)) {}
+    Synced(Owner* owner, std::string_view name, std::nullptr_t, T initial)
+        : Synced(owner, name, static_cast<void (Owner::*)(const T&, const T&)>(nullptr), std::move(initial)) {
+    }
 
     const T& Get() const { return _value; }
     operator const T&() const { return _value; }
@@ -74,7 +79,8 @@ public:
 
     // The Network... setter: marks the change bit only when the value differs.
     void Set(T value) {
-        if (_value == value) return;
+        if (_value == value)
+            return;
         _value = std::move(value);
         MarkDirty();
     }
@@ -87,12 +93,15 @@ public:
         _hasStaged = true;
     }
     void Commit(bool runHook) override {
-        if (!_hasStaged) return;
+        if (!_hasStaged)
+            return;
         _hasStaged = false;
-        if (_staged == _value) return;
+        if (_staged == _value)
+            return;
         T oldValue = std::exchange(_value, std::move(_staged));
         _staged = T{};
-        if (runHook && _hook) _hook(oldValue, _value);
+        if (runHook && _hook)
+            _hook(oldValue, _value);
     }
     void Discard() override {
         _hasStaged = false;
