@@ -11,18 +11,7 @@ using test::Recorder;
 using test::WithoutFrames;
 using Journal = std::vector<std::string>;
 
-struct DestroyFixture : ::testing::Test {
-    // The journal outlives the world: teardown callbacks still write to it.
-    Journal journal;
-    ManualClock clock;
-    World world{clock, 1};
-    void Step(double dt = 0.02) {
-        clock.Advance(dt);
-        world.Frame();
-    }
-};
-
-using Destroy = DestroyFixture;
+using Destroy = test::WorldFixture;
 
 TEST_F(Destroy, HandlesReadGoneAtOnceCallbacksAndMemoryAtEndOfFrame) {
     GameObject& parent = world.CreateGameObject("parent");

@@ -13,18 +13,7 @@ using test::Recorder;
 using test::WithoutFrames;
 using Journal = std::vector<std::string>;
 
-struct WorldFixture : ::testing::Test {
-    // The journal outlives the world: teardown callbacks still write to it.
-    Journal journal;
-    ManualClock clock;
-    World world{clock, 1};
-    void Step(double dt = 0.02) {
-        clock.Advance(dt);
-        world.Frame();
-    }
-};
-
-using Lifecycle = WorldFixture;
+using Lifecycle = test::WorldFixture;
 
 TEST_F(Lifecycle, AwakeAndOnEnableOnAddThenStartBeforeFirstFrameCallbacks) {
     GameObject& o = world.CreateGameObject("o");

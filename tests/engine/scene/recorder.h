@@ -1,9 +1,12 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/core/clock.h"
 #include "engine/scene/world.h"
 
 namespace engine::test {
@@ -47,5 +50,17 @@ inline std::vector<std::string> WithoutFrames(const std::vector<std::string>& jo
     }
     return out;
 }
+
+// A world on a manual clock with a journal for Recorders.
+struct WorldFixture : ::testing::Test {
+    // The journal outlives the world: teardown callbacks still write to it.
+    std::vector<std::string> journal;
+    ManualClock clock;
+    World world{clock, 1};
+    void Step(double dt = 0.02) {
+        clock.Advance(dt);
+        world.Frame();
+    }
+};
 
 }  // namespace engine::test
