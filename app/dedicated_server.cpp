@@ -11,8 +11,8 @@
 #include "engine/core/log.h"
 #include "engine/nav/nav_components.h"
 #include "engine/physics/physics_components.h"
-#include "frontend/app_configuration.h"
-#include "frontend/developper_settings.h"
+#include "config/app_configuration.h"
+#include "config/developper_settings.h"
 #include "lobby/auto_host_client.h"
 #include "mech/player_mech_controller.h"
 #include "mech/stats.h"
@@ -37,7 +37,7 @@ void RegisterComponentTypes() {
 // the configuration's keys; a missing or malformed key keeps the template value.
 template <class Settings>
 void ApplyConfiguration(Settings& settings) {
-    if (const auto* config = frontend::AppConfiguration::Instance()) {
+    if (const auto* config = config::AppConfiguration::Instance()) {
         for (const std::string& error : settings.ReadFrom(*config)) {
             engine::Log::Warning(error);
         }
@@ -53,8 +53,8 @@ DedicatedServer::DedicatedServer(std::uint64_t seed) : _world(_clock, seed) {
 
     // Added in start order: the world starts components in the order they were added.
     engine::GameObject& shell = _world.CreateGameObject("Application");
-    _configuration = &shell.AddComponent<frontend::AppConfiguration>();
-    _developperSettings = &shell.AddComponent<frontend::DevelopperSettings>(true);
+    _configuration = &shell.AddComponent<config::AppConfiguration>();
+    _developperSettings = &shell.AddComponent<config::DevelopperSettings>(true);
     _autoHostClient = &shell.AddComponent<lobby::AutoHostClient>(std::string(Version));
 }
 
@@ -66,7 +66,7 @@ bool DedicatedServer::Start() {
     bool ready = !_developperSettings->StartFailed() && !_autoHostClient->StartFailed();
 
     // Needed by the web service client, which makes the server's requests.
-    const std::string_view apiKeyName = frontend::AppConfiguration::ApiKeyProperty;
+    const std::string_view apiKeyName = config::AppConfiguration::ApiKeyProperty;
     const std::optional<std::string> apiKey = _configuration->GetProperty(apiKeyName);
     if (!apiKey || apiKey->empty()) {
         engine::Log::Error("Property \"" + std::string(apiKeyName) + "\" is " +

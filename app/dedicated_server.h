@@ -6,10 +6,10 @@
 #include "engine/core/clock.h"
 #include "engine/scene/world.h"
 
-namespace frontend {
+namespace config {
 class AppConfiguration;
 class DevelopperSettings;
-}  // namespace frontend
+}  // namespace config
 namespace lobby {
 class AutoHostClient;
 }
@@ -34,8 +34,8 @@ public:
 private:
     engine::RealClock _clock;
     engine::World _world;
-    frontend::AppConfiguration* _configuration;
-    frontend::DevelopperSettings* _developperSettings;
+    config::AppConfiguration* _configuration;
+    config::DevelopperSettings* _developperSettings;
     lobby::AutoHostClient* _autoHostClient;
 };
 

@@ -4,7 +4,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
 #include "engine/scene/transform.h"
-#include "lobby/lobby_enums.h"
+#include "records/lobby_enums.h"
 
 #include <memory>
 #include <vector>

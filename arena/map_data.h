@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/nav/nav_mesh.h"
-#include "lobby/lobby_enums.h"
+#include "records/lobby_enums.h"
 
 #include <glm/vec3.hpp>
 

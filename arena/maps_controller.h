@@ -5,7 +5,7 @@
 #include "arena/map_layers.h"
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
-#include "lobby/lobby_enums.h"
+#include "records/lobby_enums.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lobby/lobby_enums.h"
+#include "records/lobby_enums.h"
 
 namespace arena {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
-#include "frontend/app_configuration.h"
+#include "config/app_configuration.h"
 
 namespace lobby {
 namespace {
@@ -41,7 +41,7 @@ void AutoHostClient::Start() {
 }
 
 bool AutoHostClient::ReadPort() {
-    const frontend::AppConfiguration* configuration = frontend::AppConfiguration::Instance();
+    const config::AppConfiguration* configuration = config::AppConfiguration::Instance();
     if (configuration == nullptr) {
         engine::Log::Error("Property \"" + std::string(PortProperty) +
                            "\" is missing: no configuration was read");
@@ -51,7 +51,7 @@ bool AutoHostClient::ReadPort() {
     if (value) {
         engine::Log::Info("=== Port: " + *value + " ===");
     }
-    const frontend::PropertyResult<std::uint16_t> port = configuration->GetUInt16(PortProperty);
+    const config::PropertyResult<std::uint16_t> port = configuration->GetUInt16(PortProperty);
     if (!port) {
         engine::Log::Error(port.Error());
         return false;

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "frontend/app_configuration.h"
-#include "tests/frontend/config_test_support.h"
+#include "config/app_configuration.h"
+#include "tests/config/config_test_support.h"
 
 namespace lobby {
 namespace {
@@ -81,16 +81,16 @@ protected:
         capture.Clear();
         world.emplace();
         engine::GameObject& shell = world->World.CreateGameObject("Application");
-        shell.AddComponent<frontend::AppConfiguration>(folder.Path());
+        shell.AddComponent<config::AppConfiguration>(folder.Path());
         client = &shell.AddComponent<AutoHostClient>("1.2.3");
         world->StartComponents();
         return !client->StartFailed();
     }
 
     DisplayEnvironment environment{nullptr, nullptr};
-    frontend::testing::TempFolder folder;
+    config::testing::TempFolder folder;
     engine::LogCapture capture;
-    std::optional<frontend::testing::TestWorld> world;
+    std::optional<config::testing::TestWorld> world;
     AutoHostClient* client = nullptr;
 };
 

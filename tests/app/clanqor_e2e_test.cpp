@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/app/child_process.h"
-#include "tests/frontend/config_test_support.h"
+#include "tests/config/config_test_support.h"
 
 namespace app {
 namespace {
@@ -26,7 +26,7 @@ std::string ServerConfig() {
 }
 
 TEST(ClanqorProcess, HeadlessServerStartsAndStopsCleanlyOnSigterm) {
-    frontend::testing::TempFolder folder;
+    config::testing::TempFolder folder;
     folder.Write("application.config", ServerConfig());
     testing::ChildProcess server(CLANQOR_EXECUTABLE, {"--headless", "--data-dir", folder.Path().string()});
 
@@ -40,7 +40,7 @@ TEST(ClanqorProcess, HeadlessServerStartsAndStopsCleanlyOnSigterm) {
 
 // Also the default data folder: $XDG_DATA_HOME/clanqor when no --data-dir is given.
 TEST(ClanqorProcess, NoDisplayMeansServerAndSigintStopsIt) {
-    frontend::testing::TempFolder dataHome;
+    config::testing::TempFolder dataHome;
     std::filesystem::create_directory(dataHome.Path() / "clanqor");
     dataHome.Write("clanqor/application.config", ServerConfig());
     testing::ChildProcess server(CLANQOR_EXECUTABLE, {},
@@ -68,7 +68,7 @@ TEST(ClanqorProcess, ServerWithoutAKeyItNeedsExitsNamingTheKey) {
         {"serverApiKey", "serverPort=7790\nisInternalTesting=True\nserverApiKey=\n"},
     };
     for (const Case& c : cases) {
-        frontend::testing::TempFolder folder;
+        config::testing::TempFolder folder;
         folder.Write("application.config", c.Config);
         testing::ChildProcess server(CLANQOR_EXECUTABLE,
                                      {"--headless", "--data-dir", folder.Path().string()});
@@ -81,7 +81,7 @@ TEST(ClanqorProcess, ServerWithoutAKeyItNeedsExitsNamingTheKey) {
 }
 
 TEST(ClanqorProcess, MissingConfigFileStopsTheServer) {
-    frontend::testing::TempFolder folder;
+    config::testing::TempFolder folder;
     testing::ChildProcess server(CLANQOR_EXECUTABLE, {"--headless", "--data-dir", folder.Path().string()});
     const std::optional<int> status = server.WaitForExit(timeout);
     ASSERT_TRUE(status.has_value()) << server.Output();
@@ -101,7 +101,7 @@ TEST(ClanqorProcess, VersionAndHelp) {
 }
 
 TEST(ClanqorProcess, WithADisplaySaysTheClientIsNotBuiltYet) {
-    frontend::testing::TempFolder folder;
+    config::testing::TempFolder folder;
     testing::ChildProcess client(CLANQOR_EXECUTABLE, {"--data-dir", folder.Path().string()},
                                  {{"DISPLAY", ":99"}, {"WAYLAND_DISPLAY", std::nullopt}});
     EXPECT_EQ(client.WaitForExit(timeout), 0);

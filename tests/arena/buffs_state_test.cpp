@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/clock.h"
-#include "frontend/app_configuration.h"
+#include "config/app_configuration.h"
 #include "mech/stats_rules.h"
 #include "net/network_writer.h"
 #include "tests/support/comma_decimal_locale.h"
@@ -260,7 +260,7 @@ TEST(BuffSettingsTest, ShippedConfigurationWithADecimalCommaLocale) {
     std::vector<std::string> errors;
     {
         CommaDecimalLocale comma;
-        frontend::AppConfiguration config(std::filesystem::path(CLANQOR_ASSETS_DIR) / "config");
+        config::AppConfiguration config(std::filesystem::path(CLANQOR_ASSETS_DIR) / "config");
         config.ReadPropertyFile();
         errors = settings.ReadFrom(config);
     }

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/app_configuration.h"
+#include "config/app_configuration.h"
 #include "mech/player_in_game_stats.h"
 #include "net/network_writer.h"
 #include "net/record.h"
@@ -607,7 +607,7 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
-    frontend::AppConfiguration& Read(const std::string& content) {
+    config::AppConfiguration& Read(const std::string& content) {
         std::ofstream(folder / "application.config", std::ios::binary) << content;
         config.emplace(folder);
         config->ReadPropertyFile();
@@ -615,7 +615,7 @@ protected:
     }
 
     std::filesystem::path folder;
-    std::optional<frontend::AppConfiguration> config;
+    std::optional<config::AppConfiguration> config;
 };
 
 TEST_F(StatsSettingsTest, ReadsTheKeysWhateverTheLocale) {

@@ -12,7 +12,7 @@
 #include "net/network_match.h"
 
 #include "engine/core/log.h"
-#include "lobby/match_extensions.h"
+#include "records/match_extensions.h"
 #include "net/memory_transport.h"
 #include "net/messages.h"
 #include "tests/net/test_objects.h"

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
-#include "lobby/match_extensions.h"
+#include "records/match_extensions.h"
 #include "net/enet_transport.h"
 #include "tests/net/test_objects.h"
 

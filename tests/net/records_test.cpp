@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "lobby/lobby_enums.h"
-#include "lobby/match_extensions.h"
+#include "records/lobby_enums.h"
+#include "records/match_extensions.h"
 #include "mech/catalogue_entries.h"
 #include "mech/generated_network_code.h"
 #include "tests/net/wire_test.h"

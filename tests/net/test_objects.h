@@ -9,7 +9,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/scene/world.h"
-#include "lobby/match.h"
+#include "records/match.h"
 #include "mech/generated_network_code.h"
 #include "net/network_client.h"
 #include "net/network_identity.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <span>
 
-#include "lobby/lobby_enums.h"
-#include "lobby/match.h"
+#include "records/lobby_enums.h"
+#include "records/match.h"
 #include "mech/generated_network_code.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "lobby/match.h"
+#include "records/match.h"
 
 #include <utility>
 

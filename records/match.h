@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/scene/ref.h"
-#include "lobby/lobby_enums.h"
+#include "records/lobby_enums.h"
 #include "net/behaviour_ref.h"
 #include "net/networked_component.h"
 #include "net/record.h"

@@ -1,4 +1,4 @@
-#include "lobby/match_extensions.h"
+#include "records/match_extensions.h"
 
 #include <openssl/evp.h>
 

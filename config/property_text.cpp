@@ -1,8 +1,8 @@
-#include "frontend/property_text.h"
+#include "config/property_text.h"
 
 #include <unordered_set>
 
-namespace frontend {
+namespace config {
 
 PropertyTextResult ParsePropertyText(std::string_view text) {
     PropertyTextResult result;
@@ -42,4 +42,4 @@ PropertyTextResult ParsePropertyText(std::string_view text) {
     return result;
 }
 
-}  // namespace frontend
+}  // namespace config

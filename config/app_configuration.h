@@ -11,7 +11,7 @@
 
 #include "engine/scene/component.h"
 
-namespace frontend {
+namespace config {
 
 // A typed property: its value, or why there is none. The message names the
 // key and never carries the value, so it is safe to log for every key.
@@ -90,4 +90,4 @@ private:
 // different key: a slip in the file must not put the credential in the log.
 bool IsSecretProperty(std::string_view key);
 
-}  // namespace frontend
+}  // namespace config

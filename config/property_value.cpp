@@ -1,10 +1,10 @@
-#include "frontend/property_value.h"
+#include "config/property_value.h"
 
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
-namespace frontend {
+namespace config {
 namespace {
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -104,4 +104,4 @@ std::optional<bool> ParseTruthValue(std::string_view text) {
     return std::nullopt;
 }
 
-}  // namespace frontend
+}  // namespace config

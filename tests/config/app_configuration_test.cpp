@@ -1,4 +1,4 @@
-#include "frontend/app_configuration.h"
+#include "config/app_configuration.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,9 +8,9 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/ref.h"
-#include "tests/frontend/config_test_support.h"
+#include "tests/config/config_test_support.h"
 
-namespace frontend {
+namespace config {
 namespace {
 
 using ::testing::Contains;
@@ -170,4 +170,4 @@ TEST(SampleConfiguration, HoldsEveryKeyWithAValidValue) {
 }
 
 }  // namespace
-}  // namespace frontend
+}  // namespace config

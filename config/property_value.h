@@ -7,7 +7,7 @@
 // Parsers for the typed values of the configuration. They ignore the process
 // locale: decimals always use a point. Blanks around the value are allowed;
 // anything else that is not part of the number makes the value malformed.
-namespace frontend {
+namespace config {
 
 std::optional<std::int16_t> ParseInt16(std::string_view text);
 std::optional<std::int32_t> ParseInt32(std::string_view text);
@@ -17,4 +17,4 @@ std::optional<float> ParseDecimal(std::string_view text);
 // "True" or "False" in any letter case.
 std::optional<bool> ParseTruthValue(std::string_view text);
 
-}  // namespace frontend
+}  // namespace config

@@ -10,7 +10,7 @@
 #include "engine/core/clock.h"
 #include "engine/scene/world.h"
 
-namespace frontend::testing {
+namespace config::testing {
 
 // A fresh folder under the system's temporary folder, removed with its content.
 class TempFolder {
@@ -48,4 +48,4 @@ struct TestWorld {
     void StartComponents() { World.Frame(); }
 };
 
-}  // namespace frontend::testing
+}  // namespace config::testing

@@ -1,4 +1,4 @@
-#include "frontend/app_configuration.h"
+#include "config/app_configuration.h"
 
 #include "engine/core/log.h"
 #include "engine/platform/app_paths.h"
@@ -8,10 +8,10 @@
 #include <iterator>
 #include <system_error>
 
-#include "frontend/property_text.h"
-#include "frontend/property_value.h"
+#include "config/property_text.h"
+#include "config/property_value.h"
 
-namespace frontend {
+namespace config {
 namespace {
 
 AppConfiguration* instance = nullptr;
@@ -164,4 +164,4 @@ PropertyResult<bool> AppConfiguration::GetTruthValue(std::string_view key) const
     return GetTyped<bool>(key, "\"True\" or \"False\"", ParseTruthValue);
 }
 
-}  // namespace frontend
+}  // namespace config

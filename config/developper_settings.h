@@ -5,7 +5,7 @@
 
 #include "engine/scene/component.h"
 
-namespace frontend {
+namespace config {
 
 // The switches that separate internal test builds, local test set-ups and
 // the release. Defaults are the release values. Starts after AppConfiguration
@@ -47,4 +47,4 @@ private:
     bool _startFailed = false;
 };
 
-}  // namespace frontend
+}  // namespace config

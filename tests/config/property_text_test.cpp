@@ -1,4 +1,4 @@
-#include "frontend/property_text.h"
+#include "config/property_text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace frontend {
+namespace config {
 namespace {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
@@ -76,4 +76,4 @@ TEST(PropertyText, RepeatedKeyErrorNamesTheKey) {
 }
 
 }  // namespace
-}  // namespace frontend
+}  // namespace config

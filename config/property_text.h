@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace frontend {
+namespace config {
 
 enum class PropertyLineFault {
     NO_EQUALS_SIGN,
@@ -34,4 +34,4 @@ struct PropertyTextResult {
 // stops at a line without "=" or with a key seen before.
 PropertyTextResult ParsePropertyText(std::string_view text);
 
-}  // namespace frontend
+}  // namespace config

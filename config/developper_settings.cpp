@@ -1,9 +1,9 @@
-#include "frontend/developper_settings.h"
+#include "config/developper_settings.h"
 
 #include "engine/core/log.h"
-#include "frontend/app_configuration.h"
+#include "config/app_configuration.h"
 
-namespace frontend {
+namespace config {
 namespace {
 
 DevelopperSettings* instance = nullptr;
@@ -50,4 +50,4 @@ void DevelopperSettings::Start() {
     IsInternalApk = internalTesting.Value();
 }
 
-}  // namespace frontend
+}  // namespace config

@@ -1,4 +1,4 @@
-#include "frontend/property_value.h"
+#include "config/property_value.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <locale>
 #include <string>
 
-namespace frontend {
+namespace config {
 namespace {
 
 TEST(PropertyValue, IntegersHonourTheirRange) {
@@ -76,4 +76,4 @@ TEST(PropertyValue, ProcessLocaleWithCommaDecimalsChangesNothing) {
 }
 
 }  // namespace
-}  // namespace frontend
+}  // namespace config

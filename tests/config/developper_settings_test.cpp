@@ -1,4 +1,4 @@
-#include "frontend/developper_settings.h"
+#include "config/developper_settings.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,10 +7,10 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "frontend/app_configuration.h"
-#include "tests/frontend/config_test_support.h"
+#include "config/app_configuration.h"
+#include "tests/config/config_test_support.h"
 
-namespace frontend {
+namespace config {
 namespace {
 
 using ::testing::Contains;
@@ -108,4 +108,4 @@ TEST(DevelopperSettings, SecondInstanceChangesNothing) {
 }
 
 }  // namespace
-}  // namespace frontend
+}  // namespace config

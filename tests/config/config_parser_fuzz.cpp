@@ -5,12 +5,12 @@
 #include <set>
 #include <string_view>
 
-#include "frontend/property_text.h"
-#include "frontend/property_value.h"
+#include "config/property_text.h"
+#include "config/property_value.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const frontend::PropertyTextResult result = frontend::ParsePropertyText(text);
+    const config::PropertyTextResult result = config::ParsePropertyText(text);
 
     std::set<std::string_view> keys;
     for (const auto& [key, value] : result.Entries) {
@@ -20,11 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!wellFormed) {
             std::abort();
         }
-        frontend::ParseInt16(value);
-        frontend::ParseInt32(value);
-        frontend::ParseUInt16(value);
-        frontend::ParseTruthValue(value);
-        const std::optional<float> decimal = frontend::ParseDecimal(value);
+        config::ParseInt16(value);
+        config::ParseInt32(value);
+        config::ParseUInt16(value);
+        config::ParseTruthValue(value);
+        const std::optional<float> decimal = config::ParseDecimal(value);
         if (decimal && !(*decimal == *decimal)) {
             std::abort();
         }
