@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", dataDir,
                    "Folder holding application.config and the preferences "
                    "(default: $XDG_DATA_HOME/clanqor or ~/.local/share/clanqor)");
+    std::string assetsDir = app::DedicatedServer::DefaultAssetsFolder().string();
+    cli.add_option("--assets-dir", assetsDir, "Folder holding the catalogue and the object templates")
+        ->capture_default_str();
     CLI11_PARSE(cli, argc, argv);
 
     lobby::AutoHostClient::SetHeadlessRequested(headless);
@@ -59,7 +62,7 @@ int main(int argc, char** argv) {
     if (!dataDir.empty()) {
         engine::SetAppDataDir(dataDir);
     }
-    app::DedicatedServer server(seed);
+    app::DedicatedServer server(seed, assetsDir);
     if (!server.Start()) {
         return 1;
     }
