@@ -108,7 +108,7 @@ void Damage::DestroyOverNetwork() {
 engine::GameObject* Damage::MakeImpact(const engine::Vector3& position, const engine::Quaternion& rotation,
                                        float damage, int16_t group, float timeToDestroy, float distance, bool spawn) {
     if (BulletImpact.empty()) return nullptr;
-    net::NetworkServer* server = Identity() ? Identity()->Server() : nullptr;
+    net::NetworkServer* server = Server();
     engine::GameObject* impact = World().Instantiate(BulletImpact, position, rotation, GetTransform().Parent());
     if (!impact) return nullptr;
     if (auto* identity = impact->GetComponent<net::NetworkIdentity>()) identity->SetMatchKey(MatchTag());
@@ -128,6 +128,13 @@ engine::GameObject* Damage::MakeImpact(const engine::Vector3& position, const en
     if (spawn && server && impact->GetComponent<net::NetworkIdentity>() && !impact->IsDestroyed())
         server->Spawn(*impact);
     return impact;
+}
+
+net::NetworkServer* Damage::Server() const {
+    if (Identity() && Identity()->Server()) return Identity()->Server();
+    const mech::PlayerMechController* shooter = PlayerMechController.Get();
+    auto* identity = shooter ? shooter->GetComponent<net::NetworkIdentity>() : nullptr;
+    return identity ? identity->Server() : nullptr;
 }
 
 void Damage::OnStopClient() {

@@ -21,6 +21,10 @@ namespace engine {
 class Rigidbody;
 }
 
+namespace net {
+class NetworkServer;
+}
+
 namespace mech {
 class PlayerMechController;
 class Stats;
@@ -79,6 +83,9 @@ protected:
     virtual void HandleContact(engine::GameObject& other);
     // Hands this projectile's damage to an enemy mech's stats.
     void HitMech(mech::PlayerMechController& target);
+    // The server that spawns what this projectile makes: its own, or its
+    // shooter's while it is still being set up; null off the server.
+    net::NetworkServer* Server() const;
     // The client's effect where the projectile ended.
     virtual void ShowImpactOnClient();
     // Removes the projectile on the server and on every client.

@@ -1,5 +1,6 @@
 #include "arena/damage_over_time.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "arena/buffs_controller.h"
@@ -70,9 +71,12 @@ void DamageOverTime::DestroyByTime() {
 
 void DamageOverTime::Update() {
     if (!_afflicting || GetGameObject().IsDestroyed()) return;
+    // Ticks keep to their period: a frame's overshoot is carried into the
+    // next wait rather than added to it.
+    constexpr float kTolerance = 1e-4f;
     _timer -= World().DeltaTime();
-    if (_timer > 0.0f) return;
-    _timer = TimeBetweenTicks;
+    if (_timer > kTolerance) return;
+    _timer = std::max(_timer + TimeBetweenTicks, 0.0f);
     --NumberOfTicks;
     Tick();
 }

@@ -32,7 +32,7 @@ engine::Routine RacemeBullet::Volley(float timeToDestroy) {
     const int count = static_cast<int>(LaunchTransforms.size());
     if (count == 0) co_return;
     for (engine::Transform* point : LaunchTransforms) {
-        net::NetworkServer* server = Identity() ? Identity()->Server() : nullptr;
+        net::NetworkServer* server = Server();
         engine::GameObject* object =
             World().Instantiate(Bullet, point->Position(), point->Rotation(), GetTransform().Parent());
         if (object) {
@@ -59,7 +59,8 @@ engine::Routine RacemeBullet::Volley(float timeToDestroy) {
             }
             if (server && !object->IsDestroyed()) server->Spawn(*object);
         }
-        co_await engine::Wait(TimeBetweenShots);
+        // Without a pause the volley leaves in one frame.
+        if (TimeBetweenShots > 0.0f) co_await engine::Wait(TimeBetweenShots);
     }
 }
 
