@@ -9,7 +9,9 @@
 
 #include "engine/core/clock.h"
 #include "engine/scene/world.h"
+#include "engine/scene/game_object.h"
 #include "net/network_client.h"
+#include "net/network_identity.h"
 #include "net/network_server.h"
 
 namespace testsupport {
@@ -39,6 +41,14 @@ public:
             if (wait) wait();
         }
         return false;
+    }
+
+    // The copy on client `client` of a server object's component, or nullptr.
+    template <typename T>
+    T* OnClient(size_t client, const engine::GameObject& serverObject) const {
+        auto* identity = serverObject.GetComponent<net::NetworkIdentity>();
+        net::NetworkIdentity* there = identity ? Clients.at(client)->Find(identity->NetId()) : nullptr;
+        return there ? there->GetGameObject().GetComponent<T>() : nullptr;
     }
 
     net::NetworkServer* Server = nullptr;
