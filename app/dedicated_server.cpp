@@ -89,24 +89,21 @@ bool DedicatedServer::Start() {
 bool DedicatedServer::LoadTemplates() {
     engine::TemplateRegistry& templates = engine::TemplateRegistry::Global();
     templates.Clear();
-    const std::filesystem::path folder = _assetsFolder / "templates";
-    bool loaded = templates.LoadFolder(folder);
-    std::vector<std::string> problems = templates.Errors();
-    if (loaded) {
+    // The registry logs each refused file itself, with its file and field.
+    bool ready = templates.LoadFolder(_assetsFolder / "templates");
+    if (ready) {
+        std::vector<std::string> problems;
         try {
             mech::MechCatalogueRef catalogue = mech::MechCatalogue::LoadFromAssets(_assetsFolder);
-            for (std::string& problem : arena::CheckWeaponTemplates(templates, *catalogue))
-                problems.push_back(std::move(problem));
+            problems = arena::CheckWeaponTemplates(templates, *catalogue);
         } catch (const std::exception& e) {
             problems.push_back(e.what());
         }
+        for (const std::string& problem : problems) engine::Log::Error(problem);
+        ready = problems.empty();
     }
-    for (const std::string& problem : problems) engine::Log::Error(problem);
-    if (!problems.empty()) {
-        engine::Log::Error("Server not started: fix the content under " + _assetsFolder.string());
-        return false;
-    }
-    return true;
+    if (!ready) engine::Log::Error("Server not started: fix the content under " + _assetsFolder.string());
+    return ready;
 }
 
 void DedicatedServer::Run(const std::atomic<bool>& stopRequested) {
