@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/game_client.h"
+#include "tests/app/child_process.h"
 #include "engine/render/camera.h"
 #include "engine/render/image.h"
 #include "engine/render/mesh_renderer.h"
@@ -33,12 +34,13 @@ double Difference(const Image& a, const Image& b, int x0, int y0, int x1, int y1
 
 class ClientScreenshotTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        StartClient();
     }
 
-    void SetUp() override {
+    void StartClient() {
         app::ClientOptions options;
         options.AssetsFolder = CLANQOR_ASSETS_DIR;
         options.Width = 640;
@@ -129,15 +131,47 @@ TEST_F(ClientScreenshotTest, OverlayTextIsDrawn) {
     EXPECT_GT(Difference(open, withText, 220, 120, 420, 240), 10.0);
 }
 
-TEST_F(ClientScreenshotTest, ResizeKeepsDrawing) {
+// SDL's offscreen surfaces keep their first size, so the resize runs on a
+// virtual X display of its own.
+class ClientResizeTest : public ClientScreenshotTest {
+protected:
+    void SetUp() override {
+        xvfb = std::make_unique<app::testing::ChildProcess>(
+            "/usr/bin/Xvfb", std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+        std::string display;
+        ASSERT_TRUE(xvfb->WaitForLine(
+            [&](const std::string& line) {
+                const bool number = !line.empty() && line.find_first_not_of("0123456789") == std::string::npos;
+                if (number) display = ":" + line;
+                return number;
+            },
+            std::chrono::seconds(20)))
+            << xvfb->Output();
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        StartClient();
+    }
+    void TearDown() override {
+        client.reset();
+        xvfb.reset();
+        unsetenv("DISPLAY");
+    }
+
+    std::unique_ptr<app::testing::ChildProcess> xvfb;
+};
+
+TEST_F(ClientResizeTest, ResizeKeepsDrawing) {
+    Image before = Capture();
+    ASSERT_EQ(before.Width, 640);
     client->Window()->Resize(800, 500);
-    // The window event arrives with the next frames.
-    client->Frame();
+    // The window events arrive with the next frames.
+    for (int i = 0; i < 3; ++i) client->Frame();
     Image resized = Capture();
     ASSERT_EQ(resized.Width, 800);
     ASSERT_EQ(resized.Height, 500);
     Save(resized, "resized.png");
-    // Parts beyond the old size are drawn too, with the arena, not left black.
+    // Beyond the old size the arena is drawn too, nothing is left black.
     int black = 0;
     for (int y = 380; y < 500; y += 4)
         for (int x = 660; x < 800; x += 4) {
@@ -145,6 +179,12 @@ TEST_F(ClientScreenshotTest, ResizeKeepsDrawing) {
             if (p.R + p.G + p.B < 10) ++black;
         }
     EXPECT_EQ(black, 0);
+    // The mech stays in the middle of the new picture.
+    engine::GameObject* mech = frontend::FirstScene::Mech(client->World());
+    auto at = engine::render::Camera::Main(client->World())
+                  ->WorldToScreenPoint(mech->GetTransform().Position(), resized.Width, resized.Height);
+    ASSERT_TRUE(at.has_value());
+    EXPECT_NEAR(at->x, 400.0f, 80.0f);
     EXPECT_GT(client->LastRenderStats().DrawCalls, 3);
 }
 
