@@ -131,6 +131,42 @@ TEST_F(ClientScreenshotTest, OverlayTextIsDrawn) {
     EXPECT_GT(Difference(open, withText, 220, 120, 420, 240), 10.0);
 }
 
+// A stick held still, in place of the keyboard.
+class HeldAxes : public frontend::MoveAxesSource {
+public:
+    glm::vec2 Axes{0.0f};
+    glm::vec2 MoveAxes() const override { return Axes; }
+};
+
+TEST_F(ClientScreenshotTest, TheMechWalksWithTheMoveAxesAndTheCameraFollows) {
+    HeldAxes stick;
+    client->SetMoveSource(&stick);
+    engine::GameObject* mech = frontend::FirstScene::Mech(client->World());
+    ASSERT_NE(mech, nullptr);
+    auto walk = [&](glm::vec2 axes, double seconds) {
+        stick.Axes = axes;
+        const double until = client->World().Time() + seconds;
+        while (client->World().Time() < until) client->Frame();
+        stick.Axes = glm::vec2(0.0f);
+    };
+    // The camera looks along +z from behind: forward on the stick is +z.
+    const engine::Vector3 start = mech->GetTransform().Position();
+    walk({0.0f, 1.0f}, 0.4);
+    const engine::Vector3 forward = mech->GetTransform().Position();
+    EXPECT_GT(forward.z - start.z, 1.0f);
+    EXPECT_NEAR(forward.x, start.x, 0.05f);
+    EXPECT_NEAR(forward.y, start.y, 0.05f);
+    EXPECT_GT(mech->GetTransform().Forward().z, 0.99f);  // facing where it walks
+    walk({1.0f, 0.0f}, 0.3);
+    EXPECT_GT(mech->GetTransform().Position().x - forward.x, 0.8f);
+    // Let the camera settle, then the mech is still in the middle of the picture.
+    for (int i = 0; i < 3; ++i) client->Frame();
+    auto* camera = engine::render::Camera::Main(client->World());
+    auto at = camera->WorldToScreenPoint(mech->GetTransform().Position(), 640, 360);
+    ASSERT_TRUE(at.has_value());
+    EXPECT_NEAR(at->x, 320.0f, 40.0f);
+}
+
 // SDL's offscreen surfaces keep their first size, so the resize runs on a
 // virtual X display of its own.
 class ClientResizeTest : public ClientScreenshotTest {
