@@ -42,8 +42,7 @@ void CloseSubMesh(MeshData& data) {
         data.SubMeshes.back().IndexCount = static_cast<uint32_t>(data.Indices.size()) - data.SubMeshes.back().FirstIndex;
 }
 
-// Four corners (counter-clockwise seen from the normal's side would be
-// back-facing here, so they are given clockwise seen from outside).
+// Four corners in order round the face; the winding follows the normal.
 void AddFace(MeshData& data, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
              const glm::vec3& normal, const glm::vec4& color) {
     const auto base = static_cast<uint32_t>(data.Vertices.size());

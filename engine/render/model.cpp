@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/texture_library.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
@@ -333,7 +334,7 @@ ModelRef ModelLibrary::Get(const std::string& name) {
     if (auto it = _cache.find(name); it != _cache.end()) return it->second;
     ModelRef model;
     // A name is a path below the folder, never a way out of it.
-    if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') {
+    if (!IsLibraryName(name)) {
         Log::Error("Model name refused: " + name);
     } else {
         std::filesystem::path file = _folder / (name + ".glb");

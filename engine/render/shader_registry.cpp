@@ -49,7 +49,8 @@ void main() {
 }
 )";
 
-const std::string kLitFragment = R"(
+// What the shared vertex stage hands every fragment stage, and the base colour values.
+const std::string kFragmentInputs = R"(
 in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec4 vColor;
@@ -58,7 +59,9 @@ out vec4 fragColor;
 
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
-uniform vec3 _Ambient;
+)";
+
+const std::string kLitFragment = kFragmentInputs + R"(uniform vec3 _Ambient;
 uniform vec4 _LightDirection[4];
 uniform vec4 _LightColor[4];
 uniform int _LightCount;
@@ -82,16 +85,7 @@ void main() {
 }
 )";
 
-const std::string kUnlitFragment = R"(
-in vec3 vWorldPosition;
-in vec3 vNormal;
-in vec4 vColor;
-in vec2 vUv;
-out vec4 fragColor;
-
-uniform vec4 _Color;
-uniform sampler2D _MainTex;
-
+const std::string kUnlitFragment = kFragmentInputs + R"(
 void main() {
     fragColor = _Color * vColor * texture(_MainTex, vUv);
 }

@@ -1,5 +1,7 @@
 #include "frontend/first_scene/settings_overlay.h"
 
+#include <type_traits>
+
 namespace frontend {
 
 using namespace engine::ui;
@@ -31,22 +33,20 @@ SettingsOverlay::SettingsOverlay(engine::ui::Panel& screen) {
     title.Centered = true;
     title.FontScale = 1.3f;
 
-    _volumeLabel = &_panel->Add<Label>("Volume");
-    _volumeLabel->Offset = {24.0f, 80.0f};
-    _volumeLabel->Size = {160.0f, 36.0f};
-    _volume = &_panel->Add<Slider>();
-    _volume->Offset = {190.0f, 80.0f};
-    _volume->Size = {300.0f, 36.0f};
+    // One row: its name on the left, its widget on the right.
+    auto row = [this](const char* name, float y, Label*& label, auto*& widget) {
+        label = &_panel->Add<Label>(name);
+        label->Offset = {24.0f, y};
+        label->Size = {160.0f, 36.0f};
+        widget = &_panel->Add<std::remove_reference_t<decltype(*widget)>>();
+        widget->Offset = {190.0f, y};
+        widget->Size = {300.0f, 36.0f};
+    };
+    row("Volume", 80.0f, _volumeLabel, _volume);
     _volume->OnValueChanged = [this](const float& v) {
         if (OnVolumeChanged) OnVolumeChanged(v);
     };
-
-    _languageLabel = &_panel->Add<Label>("Language");
-    _languageLabel->Offset = {24.0f, 140.0f};
-    _languageLabel->Size = {160.0f, 36.0f};
-    _language = &_panel->Add<Dropdown>();
-    _language->Offset = {190.0f, 140.0f};
-    _language->Size = {300.0f, 36.0f};
+    row("Language", 140.0f, _languageLabel, _language);
     _language->OnValueChanged = [this](const int& v) {
         if (OnLanguageChanged) OnLanguageChanged(v);
     };

@@ -12,6 +12,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/texture_library.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
@@ -137,6 +138,24 @@ TEST(ModelLibraryTest, NamesStayInsideTheFolder) {
     EXPECT_EQ(library.Get("parts/body/none_99"), nullptr);
     EXPECT_NE(library.Get("props/booster_box"), nullptr);
     EXPECT_EQ(library.Get("props/booster_box"), library.Get("props/booster_box"));  // read once
+}
+
+TEST_F(ModelFileTest, TexturesByNameAreReadOnceAndStayInsideTheFolder) {
+    const fs::path folder = fs::temp_directory_path() / ("clanqor_textures_" + std::to_string(::getpid()));
+    fs::create_directories(folder / "atlas");
+    ASSERT_TRUE(engine::render::SavePng({2, 1, {255, 0, 0, 255, 0, 0, 255, 128}}, folder / "atlas" / "page_0.png"));
+    engine::render::TextureLibrary library(folder);
+    engine::render::TextureRef page = library.Get("atlas/page_0");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Width(), 2);
+    EXPECT_EQ(library.Get("atlas/page_0.png")->Height(), 1);
+    fs::remove_all(folder);
+    EXPECT_EQ(library.Get("atlas/page_0"), page);  // from memory now
+    EXPECT_EQ(library.Get("../page_0"), nullptr);
+    EXPECT_EQ(library.Get("missing"), nullptr);
+    auto swap = engine::render::Texture::Solid("swap", {1, 2, 3, 4});
+    library.Add("vorpel/swap", swap);
+    EXPECT_EQ(library.Get("vorpel/swap"), swap);
 }
 
 // Every part the catalogue names has a model, and every shipped model loads
