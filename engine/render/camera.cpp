@@ -4,6 +4,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/render/live_components.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
@@ -39,15 +40,12 @@ std::optional<glm::vec3> Camera::WorldToScreenPoint(const glm::vec3& world, int 
 
 Camera* Camera::Main(engine::World& world) {
     Camera* first = nullptr;
-    for (size_t i = 0; i < world.ObjectCount(); ++i) {
-        engine::GameObject& object = world.ObjectAt(i);
-        if (object.IsDestroyed() || !object.ActiveInHierarchy()) continue;
-        auto* camera = object.GetComponent<Camera>();
-        if (!camera || !camera->Enabled()) continue;
-        if (object.CompareTag("MainCamera")) return camera;
-        if (!first) first = camera;
-    }
-    return first;
+    Camera* tagged = nullptr;
+    ForEachLive<Camera>(world, [&](Camera& camera) {
+        if (!tagged && camera.GetGameObject().CompareTag("MainCamera")) tagged = &camera;
+        if (!first) first = &camera;
+    });
+    return tagged ? tagged : first;
 }
 
 }  // namespace engine::render

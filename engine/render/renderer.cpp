@@ -8,6 +8,7 @@
 #include "engine/render/gl.h"
 #include "engine/render/gl_state.h"
 #include "engine/render/light.h"
+#include "engine/render/live_components.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
@@ -34,17 +35,11 @@ struct Lights {
     int PointCount = 0;
 };
 
-bool Visible(const engine::GameObject& object) { return !object.IsDestroyed() && object.ActiveInHierarchy(); }
-
 Lights CollectLights(engine::World& world) {
     std::vector<const Light*> directional, point;
-    for (size_t i = 0; i < world.ObjectCount(); ++i) {
-        engine::GameObject& object = world.ObjectAt(i);
-        if (!Visible(object)) continue;
-        auto* light = object.GetComponent<Light>();
-        if (!light || !light->Enabled()) continue;
-        (light->Type == LightType::Directional ? directional : point).push_back(light);
-    }
+    ForEachLive<Light>(world, [&](const Light& light) {
+        (light.Type == LightType::Directional ? directional : point).push_back(&light);
+    });
     auto strongest = [](const Light* a, const Light* b) { return a->Intensity > b->Intensity; };
     std::stable_sort(directional.begin(), directional.end(), strongest);
     std::stable_sort(point.begin(), point.end(), strongest);
@@ -66,11 +61,7 @@ Lights CollectLights(engine::World& world) {
 
 RenderStats Renderer::Render(engine::World& world, int width, int height) {
     std::vector<Camera*> cameras;
-    for (size_t i = 0; i < world.ObjectCount(); ++i) {
-        engine::GameObject& object = world.ObjectAt(i);
-        if (!Visible(object)) continue;
-        if (auto* camera = object.GetComponent<Camera>(); camera && camera->Enabled()) cameras.push_back(camera);
-    }
+    ForEachLive<Camera>(world, [&](Camera& camera) { cameras.push_back(&camera); });
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
         if ((a->TargetTexture != nullptr) != (b->TargetTexture != nullptr)) return a->TargetTexture != nullptr;
         return a->Depth < b->Depth;
@@ -127,17 +118,14 @@ void Renderer::DrawCamera(engine::World& world, Camera& camera, int width, int h
     const glm::mat4 projection = camera.ProjectionMatrix(static_cast<float>(w) / static_cast<float>(h));
     const glm::vec3 eye = camera.GetTransform().Position();
     std::vector<DrawItem> items;
-    for (size_t i = 0; i < world.ObjectCount(); ++i) {
-        engine::GameObject& object = world.ObjectAt(i);
-        if (!Visible(object)) continue;
-        if (object.Layer() >= 0 && object.Layer() < 32 && !(camera.CullingMask & (1u << object.Layer()))) continue;
-        auto* renderer = object.GetComponent<MeshRenderer>();
-        if (!renderer || !renderer->Enabled() || !renderer->Mesh) continue;
-        const float distance = glm::length(object.GetTransform().Position() - eye);
+    ForEachLive<MeshRenderer>(world, [&](MeshRenderer& renderer) {
+        const int layer = renderer.GetGameObject().Layer();
+        if (!renderer.Mesh || (layer >= 0 && layer < 32 && !(camera.CullingMask & (1u << layer)))) return;
+        const float distance = glm::length(renderer.GetTransform().Position() - eye);
         size_t order = 0;
-        for (const MeshRenderer::Draw& draw : renderer->Draws())
-            items.push_back({renderer, draw, draw.Material->Queue(), distance, order++});
-    }
+        for (const MeshRenderer::Draw& draw : renderer.Draws())
+            items.push_back({&renderer, draw, draw.Material->Queue(), distance, order++});
+    });
     std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.Queue != b.Queue) return a.Queue < b.Queue;
         if (a.Renderer == b.Renderer) return a.Order < b.Order;

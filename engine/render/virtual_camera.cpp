@@ -6,6 +6,7 @@
 
 #include "engine/core/math.h"
 #include "engine/render/camera.h"
+#include "engine/render/live_components.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
@@ -49,15 +50,11 @@ CameraPose VirtualCamera::Pose(double time) const {
 
 VirtualCamera* VirtualCamera::Choose(engine::World& world) {
     VirtualCamera* best = nullptr;
-    for (size_t i = 0; i < world.ObjectCount(); ++i) {
-        engine::GameObject& object = world.ObjectAt(i);
-        if (object.IsDestroyed() || !object.ActiveInHierarchy()) continue;
-        auto* candidate = object.GetComponent<VirtualCamera>();
-        if (!candidate || !candidate->IsActiveAndEnabled()) continue;
-        if (!best || candidate->Priority > best->Priority ||
-            (candidate->Priority == best->Priority && candidate->_activation > best->_activation))
-            best = candidate;
-    }
+    ForEachLive<VirtualCamera>(world, [&](VirtualCamera& candidate) {
+        if (!best || candidate.Priority > best->Priority ||
+            (candidate.Priority == best->Priority && candidate._activation > best->_activation))
+            best = &candidate;
+    });
     return best;
 }
 
