@@ -21,6 +21,10 @@ class NetRig {
 public:
     engine::World& ServerWorld() { return *_server.World; }
     engine::World& ClientWorld(size_t i) { return *_clients.at(i)->World; }
+    // Clock and world of each side, for a caller that steps them itself.
+    Side& ServerSide() { return _server; }
+    Side& ClientSide(size_t i) { return *_clients.at(i); }
+    size_t ClientCount() const { return _clients.size(); }
 
     void Step(int frames = 1, double seconds = 0.02) {
         for (int i = 0; i < frames; ++i) {
