@@ -1,8 +1,10 @@
 #include "arena/effect_components.h"
 
+#include "engine/physics/collider.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
+#include "net/network_client.h"
 
 namespace arena {
 
@@ -42,6 +44,15 @@ void Rotate::Update() {
     engine::Transform& transform = GetTransform();
     float degrees = RotationSpeed * World().DeltaTime();
     transform.SetRotation(transform.Rotation() * glm::angleAxis(glm::radians(degrees), axis));
+}
+
+void FinalDamageStopPoint::OnTriggerEnter(engine::Collider& other) {
+    engine::GameObject& zone = other.GetGameObject();
+    // The zone's pause is shown by each client; the server has no marker work.
+    if (!zone.CompareTag("MapDamage") || !World().GetSystem<net::NetworkClient>() || GetGameObject().IsDestroyed())
+        return;
+    if (auto* target = zone.GetComponentInParent<ZoneStopTarget>(true)) target->StopArea(TimeToWait, NewAcceleration);
+    World().Destroy(&GetGameObject());
 }
 
 }  // namespace arena

@@ -9,6 +9,7 @@
 #include "engine/scene/ref.h"
 
 namespace engine {
+class Collider;
 class Transform;
 }
 
@@ -54,6 +55,24 @@ public:
     WhichWayToRotate Way = WhichWayToRotate::AroundX;
 
     void Update() override;
+};
+
+// What the map's closing damage zone offers the markers that halt it; the
+// zone's manager among the zone object's parents implements it.
+class ZoneStopTarget {
+public:
+    virtual ~ZoneStopTarget() = default;
+    virtual void StopArea(float timeToWait, float newAcceleration) = 0;
+};
+
+// A map marker: the closing zone reaching it halts there for a while, as
+// each client shows it, and the marker is used up.
+class FinalDamageStopPoint : public engine::Component {
+public:
+    float TimeToWait = 0.0f;
+    float NewAcceleration = 0.0f;
+
+    void OnTriggerEnter(engine::Collider& other) override;
 };
 
 }  // namespace arena

@@ -186,6 +186,12 @@ void ReadRotate(Rotate& r, const Fields& fields) {
 
 void ReadStopper(TornadoStopper&, const Fields& fields) { OnlyKnownFields(fields, {}); }
 
+void ReadZoneStop(FinalDamageStopPoint& p, const Fields& fields) {
+    OnlyKnownFields(fields, {"TimeToWait", "NewAcceleration"});
+    p.TimeToWait = NonNegative(fields, "TimeToWait", p.TimeToWait);
+    p.NewAcceleration = engine::FieldFloatInRange(fields, "NewAcceleration", p.NewAcceleration, -kLargest, kLargest);
+}
+
 // One component type: the same reader builds it and, on a scratch instance,
 // checks a template's fields when the template is loaded.
 template <typename T>
@@ -213,6 +219,7 @@ void RegisterWeaponComponents() {
     Register<DestroyByTimeAfterDetach>("DestroyByTimeAfterDetach", ReadDestroyAfterDetach);
     Register<MoveObject>("MoveObject", ReadMoveObject);
     Register<Rotate>("Rotate", ReadRotate);
+    Register<FinalDamageStopPoint>("FinalDamageStopPoint", ReadZoneStop);
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include "arena/tornado_attack.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/sphere_collider.h"
 #include "mech/movement_controller.h"
 #include "mech/stats.h"
 #include "tests/arena/weapon_rig.h"
@@ -552,6 +553,33 @@ TEST_F(ProjectilesTest, EffectTimersAndMovers) {
     EXPECT_NEAR(glm::degrees(glm::angle(spinner.GetTransform().Rotation())), 10.0f, 0.5f) << "10 degrees a second";
     EXPECT_NEAR(drifter.GetTransform().Position().x, 1.0f, 0.05f);
     EXPECT_EQ(still.GetTransform().Position(), engine::kVectorZero);
+}
+
+TEST_F(ProjectilesTest, AZoneStopMarkerHaltsTheZoneOnAClientOnly) {
+    struct Zone : engine::Component, ZoneStopTarget {
+        void StopArea(float wait, float acceleration) override {
+            Wait = wait;
+            Acceleration = acceleration;
+        }
+        float Wait = -1.0f, Acceleration = -1.0f;
+    };
+    engine::ManualClock clock;
+    for (bool clientProcess : {false, true}) {
+        engine::World world(clock, 1);
+        if (clientProcess) world.AddSystem(std::make_unique<net::NetworkClient>(network.CreateClient()));
+        auto& manager = world.CreateGameObject("zone");
+        Zone& zone = manager.AddComponent<Zone>();
+        auto& area = world.CreateGameObject("area", &manager.GetTransform());
+        area.SetTag("MapDamage");
+        auto& trigger = area.AddComponent<engine::SphereCollider>(1.0f, engine::kVectorZero, true);
+        auto& marker = world.CreateGameObject("stop").AddComponent<FinalDamageStopPoint>();
+        marker.TimeToWait = 4.0f;
+        marker.NewAcceleration = 0.5f;
+        marker.OnTriggerEnter(trigger);
+        EXPECT_EQ(zone.Wait, clientProcess ? 4.0f : -1.0f) << clientProcess;
+        EXPECT_EQ(zone.Acceleration, clientProcess ? 0.5f : -1.0f) << clientProcess;
+        EXPECT_EQ(marker.GetGameObject().IsDestroyed(), clientProcess);
+    }
 }
 
 }  // namespace
