@@ -44,9 +44,15 @@ TEST(MovePlausibilityTest, JudgesAMoveByTheMechsState) {
     knockedOut.LoseControl = true;
     MoveState carried = knockedOut;
     carried.Carried = true;
+    carried.CarrierKnown = true;
+    carried.Ceiling = 5.0f;
+    MoveState carriedByNothing = carried;
+    carriedByNothing.CarrierKnown = false;
+    carriedByNothing.Ceiling = kFloor;
     MoveState jumping = Walking();
     jumping.Jumping = true;
     jumping.JumpHorizontalSpeed = 10.0f;
+    jumping.Ceiling = kFloor + 2.0f;
     MoveState stuck = Walking();
     stuck.CanControl = false;
     MoveState dead = Walking();
@@ -59,10 +65,14 @@ TEST(MovePlausibilityTest, JudgesAMoveByTheMechsState) {
         {"faster than a dash", dashing, {2.2f, kFloor, 0.0f}, false, "too fast"},
         {"a knocked-out mech walking", knockedOut, {0.6f, kFloor, 0.0f}, false, "too fast"},
         {"a mech without control walking", stuck, {0.6f, kFloor, 0.0f}, false, "too fast"},
-        {"a dead mech walking", dead, {0.6f, kFloor, 0.0f}, false, "too fast"},
+        {"a dead mech walking", dead, {0.2f, kFloor, 0.0f}, false, "dead"},
+        {"a dead mech standing", dead, {0.0f, kFloor, 0.0f}, true, ""},
         {"carried by a tornado", carried, {2.0f, 4.0f, 0.0f}, true, ""},
+        {"carried above the tornado", carried, {2.0f, 6.0f, 0.0f}, false, "rising"},
+        {"carried by a tornado that is not there", carriedByNothing, {0.4f, kFloor, 0.0f}, false, "too fast"},
         {"rising while walking", Walking(), {0.0f, kFloor + 1.0f, 0.0f}, false, "rising"},
         {"rising in a jump", jumping, {0.9f, kFloor + 0.5f, 0.0f}, true, ""},
+        {"above the jump's top", jumping, {0.9f, kFloor + 2.5f, 0.0f}, false, "rising"},
         {"above the arena", jumping, {0.0f, 50.0f, 0.0f}, false, "above"},
         {"below the floor", Walking(), {0.0f, 0.2f, 0.0f}, false, "below the floor"},
         {"not a number", Walking(), {nan, kFloor, 0.0f}, false, "not a number"},
@@ -311,6 +321,7 @@ TEST_F(NetworkMoveTest, ATornadoCarriesTheMechAndItsEndGivesControlBack) {
     auto& identity = tornado.AddComponent<net::NetworkIdentity>();
     identity.SetTemplateId("tests/tornado");
     identity.SetMatchKey(test::MatchKey());
+    engine::Transform& serverAir = rig.ServerWorld().CreateGameObject("AirPositions", &tornado.GetTransform()).GetTransform();
     for (net::NetworkClient* client : rig.Clients) {
         client->RegisterSpawnHandler("tests/tornado", [](engine::World& w) {
             auto& object = w.CreateGameObject("tornado");
@@ -324,7 +335,12 @@ TEST_F(NetworkMoveTest, ATornadoCarriesTheMechAndItsEndGivesControlBack) {
     net::NetworkIdentity* there = rig.Clients[0]->Find(identity.NetId());
     ASSERT_NE(there, nullptr);
     engine::Transform* air = there->GetTransform().Find("AirPositions");
-    air->SetPosition({0.3f, 3.0f, 0.2f});
+    // The tornado moves on the server; the owner sees it where it is.
+    auto moveAir = [&](const engine::Vector3& position) {
+        air->SetPosition(position);
+        serverAir.SetPosition(position);
+    };
+    moveAir({0.3f, 3.0f, 0.2f});
 
     OnServer().TargetForceMovementTornado(true, identity.NetId());
     stick->H = 1.0f;  // the stick does nothing while carried
@@ -333,7 +349,7 @@ TEST_F(NetworkMoveTest, ATornadoCarriesTheMechAndItsEndGivesControlBack) {
     EXPECT_EQ(owner->TransformToFollow(), air);
     // It carries the mech along at its own pace.
     for (int i = 0; i < 25; ++i) {
-        air->SetPosition(air->Position() + engine::Vector3(0.2f, 0.0f, 0.0f));
+        moveAir(air->Position() + engine::Vector3(0.2f, 0.0f, 0.0f));
         rig.Step();
     }
     EXPECT_GT(owner->GetTransform().Position().x, 5.0f);
@@ -387,8 +403,7 @@ namespace {
 TEST_F(NetworkMoveTest, AKnockedOutMechStandsStillUntilItRegainsControl) {
     stick->V = 1.0f;
     rig.Step(10);
-    OnServer().NetworkLoseControl(true);
-    OnServer().RPCLoseControl();
+    OnServer().KnockOut(0.5f);
     rig.Step(10);
     EXPECT_TRUE(owner->LoseControl.Get());
     EXPECT_EQ(owner->LoseControlAnimations(), 1);
