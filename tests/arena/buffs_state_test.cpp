@@ -13,6 +13,7 @@
 
 #include "engine/core/clock.h"
 #include "config/app_configuration.h"
+#include "mech/mech_catalogue.h"
 #include "mech/stats_rules.h"
 #include "net/network_writer.h"
 #include "tests/support/comma_decimal_locale.h"
@@ -222,6 +223,49 @@ TEST_F(BuffsTest, PoisonShoulderOfTheAttackerRaisesEachStack) {
     EXPECT_EQ(carrier.Poisons[0]->DamagePower, 10 + 13);  // ceiling of 12.5
     for (int poisoning = 0; poisoning < 20; ++poisoning) buffs.SetPoisonDeBuff(attacker);
     EXPECT_EQ(carrier.Poisons[0]->DamagePower, 130);
+}
+
+TEST_F(BuffsTest, TheStackCapNeverTakesPowerFromAPoison) {
+    NullHost host;
+    mech::StatsRules attackerStats(host);
+    auto shoulder = std::make_shared<mech::Shoulder>();
+    shoulder->PassiveType = mech::PassiveType::DAMAGE_INCREASE;
+    shoulder->DamageType = mech::DamageType::POISON;
+    shoulder->Percent = 0.5f;  // stacks of 5 capped at 5, below the poison's 10
+    attackerStats.Shoulder = shoulder;
+    buffs.Settings.MaxPoisonStacks = 1;
+    mech::Attacker attacker{nullptr, &attackerStats, nullptr, 3, 3};
+    buffs.SetPoisonDeBuff(attacker);
+    buffs.SetPoisonDeBuff(attacker);
+    EXPECT_EQ(carrier.Poisons[0]->DamagePower, 10);
+}
+
+// Our content against the rule: every shoulder that raises poison must raise
+// it under the stacking too, where its Percent is a factor on each stack.
+TEST_F(BuffsTest, ShippedPoisonShouldersMakeEveryStackStronger) {
+    mech::MechCatalogueRef catalogue = mech::MechCatalogue::LoadFromAssets(CLANQOR_ASSETS_DIR);
+    size_t checked = 0;
+    for (const auto& group : catalogue->ShouldersDb.ShouldersByRace)
+        for (const auto& shoulder : group.Shoulder) {
+            bool poisons = shoulder->DamageType == mech::DamageType::POISON || shoulder->DamageType == mech::DamageType::ALL;
+            if (shoulder->PassiveType != mech::PassiveType::DAMAGE_INCREASE || !poisons) continue;
+            SCOPED_TRACE(shoulder->Name);
+            ++checked;
+            NullHost host;
+            mech::StatsRules withShoulder(host), without(host);
+            withShoulder.Shoulder = shoulder;
+            FakeCarrier carrierA, carrierB;
+            BuffsState a(carrierA), b(carrierB);
+            a.Settings = b.Settings = buffs.Settings;
+            for (int poisoning = 0; poisoning < 12; ++poisoning) {
+                a.SetPoisonDeBuff(mech::Attacker{nullptr, &withShoulder, nullptr, 3, 3});
+                b.SetPoisonDeBuff(mech::Attacker{nullptr, &without, nullptr, 3, 3});
+                if (poisoning > 0) {
+                    EXPECT_GT(carrierA.Poisons[0]->DamagePower, carrierB.Poisons[0]->DamagePower);
+                }
+            }
+        }
+    EXPECT_GT(checked, 0u);
 }
 
 TEST_F(BuffsTest, APoisonThatEndedQuietlyIsNotRefreshed) {

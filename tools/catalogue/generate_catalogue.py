@@ -97,14 +97,16 @@ TAILS = {
 SKILL_TYPES = ["MOVEMENT", "INMUNITY", "LAUNCH", "STEALTH", "JUMP"]
 
 # Shoulders: the stat ones multiply their stat by Percent; the damage ones act
-# on hits of their DamageType.
+# on hits of their DamageType. The poison one's Percent is read two ways: as a
+# factor on each poison stack and as a share of a poison projectile's power
+# added to it; 1.15 raises poison under both.
 PASSIVES = [
     ("HP_INCREASE", "ALL", 1.15, "Plating"),
     ("SPEED_INCREASE", "ALL", 1.10, "Thrusters"),
     ("SKILL_INCREASE", "ALL", 1.20, "Focus"),
     ("MORALE_INCREASE", "ALL", 1.15, "Banner"),
     ("DAMAGE_REDUCTION", "PHYSICAL", 0.15, "Bulwark"),
-    ("DAMAGE_INCREASE", "POISON", 0.15, "Venom"),
+    ("DAMAGE_INCREASE", "POISON", 1.15, "Venom"),
 ]
 
 PER_RACE = 3     # bodies, arms, shoulders and tails per race
