@@ -17,6 +17,7 @@
 #include "mech/stats_rules.h"
 #include "net/network_writer.h"
 #include "tests/support/comma_decimal_locale.h"
+#include "tests/support/temporary_config.h"
 
 namespace arena {
 namespace {
@@ -319,6 +320,28 @@ TEST(BuffSettingsTest, ShippedConfigurationWithADecimalCommaLocale) {
     EXPECT_EQ(settings.FeatherDamage, 10);
     EXPECT_EQ(settings.MaxFeatherStacks, 3);
     EXPECT_EQ(settings.FeatherDuration, 5.0f);
+}
+
+TEST(BuffSettingsTest, ConfiguredValuesOutsideTheTemplatesRangesKeepTheTemplateValues) {
+    testsupport::TemporaryConfig file;
+    BuffSettings settings;
+    settings.MaxPoisonStacks = 4;  // as a template set it
+    std::vector<std::string> errors = settings.ReadFrom(file.Read(
+        "slowPercent=1.5\nslowDuration=-2\npoisonTicks=0\nmaxPoisonStacks=-3\nmaxFeatherStacks=0\n"
+        "featherDuration=-1\npoisonDamage=7\n"));
+    EXPECT_EQ(settings.SlowPercent, 0.5f);
+    EXPECT_EQ(settings.SlowDuration, 2.0f);
+    EXPECT_EQ(settings.PoisonTicks, 5);
+    EXPECT_EQ(settings.MaxPoisonStacks, 4);
+    EXPECT_EQ(settings.MaxFeatherStacks, 10);
+    EXPECT_EQ(settings.FeatherDuration, 5.0f);
+    EXPECT_EQ(settings.PoisonDamage, 7);
+    for (const char* key : {"slowPercent", "slowDuration", "poisonTicks", "maxPoisonStacks", "maxFeatherStacks",
+                            "featherDuration"}) {
+        EXPECT_TRUE(std::ranges::any_of(errors, [&](const std::string& e) {
+            return e.find(std::string("\"") + key + "\" must lie in") != std::string::npos;
+        })) << key;
+    }
 }
 
 }  // namespace
