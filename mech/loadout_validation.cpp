@@ -135,24 +135,31 @@ LoadoutValidation ValidateLoadout(const ClientLoadout& loadout, const MechCatalo
     data.ShoulderInfo = WithEntry(*loadout.Shoulder, resolved.Shoulder);
     data.TailInfo = WithEntry(*loadout.Tail, resolved.Tail);
 
-    resolved.Hp = MechStaticData::CalculateStats(StatType::HEALTH_POINTS, data);
-    resolved.Speed = MechStaticData::CalculateStats(StatType::SPEED, data);
-    resolved.Skill = MechStaticData::CalculateStats(StatType::SKILL, data);
-    resolved.Morale = MechStaticData::CalculateStats(StatType::MORAL, data);
+    if (!(reason = ComputeSetupStats(resolved)).empty()) return Refuse(reason);
+    return LoadoutValidation{std::move(resolved), {}};
+}
+
+std::string ComputeSetupStats(ResolvedLoadout& loadout) {
+    const MechGameData& data = loadout.Data;
+    loadout.Hp = MechStaticData::CalculateStats(StatType::HEALTH_POINTS, data);
+    loadout.Speed = MechStaticData::CalculateStats(StatType::SPEED, data);
+    loadout.Skill = MechStaticData::CalculateStats(StatType::SKILL, data);
+    loadout.Morale = MechStaticData::CalculateStats(StatType::MORAL, data);
 
     // Life and the skill charge are 16-bit: a loadout past them cannot be set up.
     constexpr int32_t int16Max = std::numeric_limits<int16_t>::max();
-    if (static_cast<int32_t>(resolved.Hp) * StatsRules::HEALTH_FACTOR > int16Max)
-        return Refuse("life " + std::to_string(static_cast<int32_t>(resolved.Hp) * StatsRules::HEALTH_FACTOR) +
-                      " is beyond " + std::to_string(int16Max));
+    if (static_cast<int32_t>(loadout.Hp) * StatsRules::HEALTH_FACTOR > int16Max)
+        return "life " + std::to_string(static_cast<int32_t>(loadout.Hp) * StatsRules::HEALTH_FACTOR) +
+               " is beyond " + std::to_string(int16Max);
+    if (!loadout.LeftArm) return "left arm: missing";
     float product = MechStaticData::CalculateDamage(data.RightArmInfo.get(), data) *
-                    static_cast<float>(resolved.LeftArm->DamageToRecharge);
+                    static_cast<float>(loadout.LeftArm->DamageToRecharge);
     double recharge = std::trunc(static_cast<double>(product));
     if (!(recharge <= int16Max && recharge >= std::numeric_limits<int16_t>::min()))
-        return Refuse("skill charge " + std::to_string(static_cast<int64_t>(recharge)) + " is beyond " +
-                      std::to_string(int16Max));
-    resolved.DamageToRechargeLeftArm = static_cast<int16_t>(recharge);
-    return LoadoutValidation{std::move(resolved), {}};
+        return "skill charge " + std::to_string(static_cast<int64_t>(recharge)) + " is beyond " +
+               std::to_string(int16Max);
+    loadout.DamageToRechargeLeftArm = static_cast<int16_t>(recharge);
+    return {};
 }
 
 }  // namespace mech

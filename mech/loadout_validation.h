@@ -66,4 +66,10 @@ struct LoadoutValidation {
 // Parts must be offered in the garage (Available).
 LoadoutValidation ValidateLoadout(const ClientLoadout& loadout, const MechCatalogue& catalogue);
 
+// Fills the stats the set-up hands to the mech (Hp, Speed, Skill, Morale and
+// the skill charge) from the entries and records of `loadout`, human or bot.
+// Returns why it cannot be set up (life or skill charge beyond 16 bits), or
+// nothing.
+std::string ComputeSetupStats(ResolvedLoadout& loadout);
+
 }  // namespace mech
