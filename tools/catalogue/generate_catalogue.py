@@ -109,6 +109,12 @@ PASSIVES = [
     ("DAMAGE_INCREASE", "POISON", 1.15, "Venom"),
 ]
 
+# What a loadout may carry: parts up to this level, pilots with stats up to
+# this value. The server refuses anything beyond, and the strongest loadout
+# within them still fits the stats' 16 bits.
+MAX_PART_LEVEL = 30
+MAX_PILOT_STAT = 30
+
 PER_RACE = 3     # bodies, arms, shoulders and tails per race
 VORPELS_PER_RACE = 2
 
@@ -273,6 +279,7 @@ def build():
         "vorpel_parts.json": {"PartsByRace": [
             {"RaceName": race, "RaceType": race, "Parts": []} for race in RACES]},
         "vorpel_body_types.json": {"Type": 0, "BodyTypes": []},
+        "limits.json": {"MaxPartLevel": MAX_PART_LEVEL, "MaxPilotStat": MAX_PILOT_STAT},
     }
     templates = {}
     for data in (bodies, lefts, rights, shoulders, tails, vorpels):
