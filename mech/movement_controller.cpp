@@ -297,6 +297,8 @@ void MovementController::TrackCarry(bool follow, uint32_t skillNetId) {
             _carrierFound = true;
         }
         _carrying = true;
+        // Being caught ends a dash or a jump.
+        _dashUntil = _jumpUntil = -1.0;
         _carryEnds = now + kMaxCarrySeconds;
         _carriedUntil = _carryEnds;
         _giveBackDue = false;
@@ -375,7 +377,10 @@ void MovementController::KnockOut(float seconds) {
 }
 
 bool MovementController::GiveBackDue(double now) const {
-    return now < _dashUntil || now < _jumpUntil || _giveBackDue || (_knockOutEnds && now >= *_knockOutEnds);
+    // A dash stopped by a contact gives control back on the owner, which sees
+    // the contact first; a knocked-out mech does not stop that way.
+    bool skillRuns = (now < _dashUntil || now < _jumpUntil) && !LoseControl.Get();
+    return skillRuns || _giveBackDue || (_knockOutEnds && now >= *_knockOutEnds);
 }
 
 void MovementController::HandleCmdRegainControl() {

@@ -173,6 +173,19 @@ TEST(ForgedMovesTest, EachForgedStreamIsRefusedOrCorrectedAndCounted) {
              EXPECT_TRUE(m.server.Get()->LoseControl.Get());
              EXPECT_FALSE(m.server.Get()->CanControl.Get());
          }},
+        {"a regain-control request during a dash cut short by a knock-out",
+         [](LoopbackMatch& m) {
+             m.server.Get()->TargetDash({1.0f, 0.0f, 0.0f});
+             m.server.Get()->KnockOut(5.0f);
+             m.Step(5);
+             MovementController::kCmdRegainControl.Send(*m.owner);
+             m.Step(10);
+         },
+         [](const LoopbackMatch& m) {
+             ASSERT_TRUE(m.Connected());
+             EXPECT_EQ(m.RefusedRegains, 1u);
+             EXPECT_TRUE(m.server.Get()->LoseControl.Get());
+         }},
         {"a regain-control request before a knock-out is over",
          [](LoopbackMatch& m) {
              m.server.Get()->KnockOut(5.0f);
