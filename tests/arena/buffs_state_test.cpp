@@ -209,14 +209,18 @@ TEST_F(BuffsTest, OnePoisonPerAttackerRefreshedAndCapped) {
     EXPECT_EQ(buffs.ActiveDamagesOverTimeCount(), 0u);
 }
 
-TEST_F(BuffsTest, PoisonShoulderOfTheAttackerRaisesEachStack) {
-    NullHost host;
-    mech::StatsRules attackerStats(host);
+std::shared_ptr<mech::Shoulder> PoisonShoulder(float percent) {
     auto shoulder = std::make_shared<mech::Shoulder>();
     shoulder->PassiveType = mech::PassiveType::DAMAGE_INCREASE;
     shoulder->DamageType = mech::DamageType::POISON;
-    shoulder->Percent = 1.25f;
-    attackerStats.Shoulder = shoulder;
+    shoulder->Percent = percent;
+    return shoulder;
+}
+
+TEST_F(BuffsTest, PoisonShoulderOfTheAttackerRaisesEachStack) {
+    NullHost host;
+    mech::StatsRules attackerStats(host);
+    attackerStats.Shoulder = PoisonShoulder(1.25f);
     mech::Attacker attacker{nullptr, &attackerStats, nullptr, 3, 3};
 
     buffs.SetPoisonDeBuff(attacker);
@@ -229,11 +233,7 @@ TEST_F(BuffsTest, PoisonShoulderOfTheAttackerRaisesEachStack) {
 TEST_F(BuffsTest, TheStackCapNeverTakesPowerFromAPoison) {
     NullHost host;
     mech::StatsRules attackerStats(host);
-    auto shoulder = std::make_shared<mech::Shoulder>();
-    shoulder->PassiveType = mech::PassiveType::DAMAGE_INCREASE;
-    shoulder->DamageType = mech::DamageType::POISON;
-    shoulder->Percent = 0.5f;  // stacks of 5 capped at 5, below the poison's 10
-    attackerStats.Shoulder = shoulder;
+    attackerStats.Shoulder = PoisonShoulder(0.5f);  // stacks of 5 capped at 5, below the poison's 10
     buffs.Settings.MaxPoisonStacks = 1;
     mech::Attacker attacker{nullptr, &attackerStats, nullptr, 3, 3};
     buffs.SetPoisonDeBuff(attacker);

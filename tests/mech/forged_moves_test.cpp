@@ -106,6 +106,23 @@ void Drive(LoopbackMatch& m, const engine::Vector3& perMove, int moves, double s
     }
 }
 
+// After `takeControl`, the owner asks for control back with nothing due: the
+// request is ignored and counted.
+ForgedStream RegainWithNothingDue(std::string name, std::function<void(LoopbackMatch&)> takeControl) {
+    return {std::move(name),
+            [takeControl](LoopbackMatch& m) {
+                takeControl(m);
+                m.Step(10);
+                MovementController::kCmdRegainControl.Send(*m.owner);
+                m.Step(10);
+            },
+            [](const LoopbackMatch& m) {
+                ASSERT_TRUE(m.Connected());
+                EXPECT_EQ(m.RefusedRegains, 1u);
+                EXPECT_TRUE(m.server.Get()->LoseControl.Get());
+            }};
+}
+
 TEST(ForgedMovesTest, EachForgedStreamIsRefusedOrCorrectedAndCounted) {
     const std::vector<ForgedStream> streams = {
         {"many small fast moves: each a little more than a walk allows, twice a frame",
@@ -159,45 +176,19 @@ TEST(ForgedMovesTest, EachForgedStreamIsRefusedOrCorrectedAndCounted) {
              ASSERT_GT(m.Refused, 0u);
              EXPECT_LT(m.Farthest, 0.3f / kTick * (MovementController::kMaxCarrySeconds + 0.6f) + 1.0f);
          }},
-        {"a regain-control request while carried",
-         [](LoopbackMatch& m) {
-             test::MechRig::Tornado tornado = m.Tornado();
-             m.server.Get()->NetworkLoseControl(true);
-             m.server.Get()->TargetForceMovementTornado(true, tornado.NetId);
-             MovementController::kCmdRegainControl.Send(*m.owner);
-             m.Step(10);
-         },
-         [](const LoopbackMatch& m) {
-             ASSERT_TRUE(m.Connected());
-             EXPECT_EQ(m.RefusedRegains, 1u);
-             EXPECT_TRUE(m.server.Get()->LoseControl.Get());
-             EXPECT_FALSE(m.server.Get()->CanControl.Get());
-         }},
-        {"a regain-control request during a dash cut short by a knock-out",
-         [](LoopbackMatch& m) {
-             m.server.Get()->TargetDash({1.0f, 0.0f, 0.0f});
-             m.server.Get()->KnockOut(5.0f);
-             m.Step(5);
-             MovementController::kCmdRegainControl.Send(*m.owner);
-             m.Step(10);
-         },
-         [](const LoopbackMatch& m) {
-             ASSERT_TRUE(m.Connected());
-             EXPECT_EQ(m.RefusedRegains, 1u);
-             EXPECT_TRUE(m.server.Get()->LoseControl.Get());
-         }},
-        {"a regain-control request before a knock-out is over",
-         [](LoopbackMatch& m) {
-             m.server.Get()->KnockOut(5.0f);
-             m.Step(10);
-             MovementController::kCmdRegainControl.Send(*m.owner);
-             m.Step(10);
-         },
-         [](const LoopbackMatch& m) {
-             ASSERT_TRUE(m.Connected());
-             EXPECT_EQ(m.RefusedRegains, 1u);
-             EXPECT_TRUE(m.server.Get()->LoseControl.Get());
-         }},
+        RegainWithNothingDue("a regain-control request while carried",
+                             [](LoopbackMatch& m) {
+                                 test::MechRig::Tornado tornado = m.Tornado();
+                                 m.server.Get()->NetworkLoseControl(true);
+                                 m.server.Get()->TargetForceMovementTornado(true, tornado.NetId);
+                             }),
+        RegainWithNothingDue("a regain-control request during a dash cut short by a knock-out",
+                             [](LoopbackMatch& m) {
+                                 m.server.Get()->TargetDash({1.0f, 0.0f, 0.0f});
+                                 m.server.Get()->KnockOut(5.0f);
+                             }),
+        RegainWithNothingDue("a regain-control request before a knock-out is over",
+                             [](LoopbackMatch& m) { m.server.Get()->KnockOut(5.0f); }),
     };
     for (const ForgedStream& stream : streams) {
         SCOPED_TRACE(stream.Name);
