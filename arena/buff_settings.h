@@ -36,7 +36,8 @@ struct BuffSettings {
         using I16 = mech::SettingRange<int16_t>;
         visit("slowPercent", "SlowPercent", s.SlowPercent, F{0.0f, 1.0f});
         visit("slowDuration", "SlowDuration", s.SlowDuration, F{0.0f, kLongestSetting});
-        visit("poisonDamage", "PoisonDamage", s.PoisonDamage, mech::SettingRange<int32_t>{0, kLargestInt16Setting});
+        visit("poisonDamage", "PoisonDamage", s.PoisonDamage,
+              mech::SettingRange<int32_t>{0, kLargestInt16Setting});
         visit("poisonTicks", "PoisonTicks", s.PoisonTicks, I16{1, kLargestInt16Setting});
         visit("poisonInterval", "PoisonInterval", s.PoisonInterval, F{0.0f, kLongestSetting});
         visit("maxPoisonStacks", "MaxPoisonStacks", s.MaxPoisonStacks, I16{1, kLargestInt16Setting});
@@ -54,7 +55,8 @@ struct BuffSettings {
     std::vector<std::string> ReadFrom(const Configuration& config) {
         std::vector<std::string> errors;
         EachSetting(*this, [&](const char* key, const char*, auto& field, auto range) {
-            if (key) mech::ReadConfiguredSetting(config, key, range, field, errors);
+            if (key)
+                mech::ReadConfiguredSetting(config, key, range, field, errors);
         });
         return errors;
     }

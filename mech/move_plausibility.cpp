@@ -13,16 +13,21 @@ void MovePlausibility::Reset(const engine::Vector3& position, double now) {
 }
 
 float MovePlausibility::MaxSpeed(const MoveState& state) const {
-    if (state.Dead) return 0.0f;
+    if (state.Dead)
+        return 0.0f;
     // Carried without a tornado to follow, the mech stays where it is: only
     // what it may do anyway (walking on until it hears of the carry) counts.
-    if (state.Carried && state.CarrierKnown) return _limits.CarriedSpeed;
+    if (state.Carried && state.CarrierKnown)
+        return _limits.CarriedSpeed;
     float speed = 0.0f;
-    if (state.CanControl && !state.LoseControl) speed = state.Speed;
+    if (state.CanControl && !state.LoseControl)
+        speed = state.Speed;
     // A dash or a jump starts on the owner a little after the server asked for
     // it and may end a little later there, so both allow the walking speed too.
-    if (state.Dashing && !state.LoseControl) speed = std::max(speed, state.Speed * kDashFactor);
-    if (state.Jumping) speed = std::max(speed, state.JumpHorizontalSpeed);
+    if (state.Dashing && !state.LoseControl)
+        speed = std::max(speed, state.Speed * kDashFactor);
+    if (state.Jumping)
+        speed = std::max(speed, state.JumpHorizontalSpeed);
     return std::max(speed, 0.0f);
 }
 
@@ -39,16 +44,22 @@ void MovePlausibility::Refill(const MoveState& state, double now) {
 
 MoveVerdict MovePlausibility::Check(const engine::Vector3& position, const MoveState& state, double now) {
     Refill(state, now);
-    if (!engine::IsFinite(position)) return {false, "position is not a number"};
+    if (!engine::IsFinite(position))
+        return {false, "position is not a number"};
     if (state.Dead) {
-        if (glm::length(position - _last) > _limits.StillTolerance) return {false, "a dead mech does not move"};
+        if (glm::length(position - _last) > _limits.StillTolerance)
+            return {false, "a dead mech does not move"};
         return {true, {}};
     }
-    if (position.y < kFloorHeight - _limits.FloorTolerance) return {false, "below the floor"};
-    if (position.y > _limits.MaxHeight) return {false, "above the arena"};
-    if (position.y > AllowedHeight()) return {false, "rising without a jump or carry"};
+    if (position.y < kFloorHeight - _limits.FloorTolerance)
+        return {false, "below the floor"};
+    if (position.y > _limits.MaxHeight)
+        return {false, "above the arena"};
+    if (position.y > AllowedHeight())
+        return {false, "rising without a jump or carry"};
     float horizontal = glm::length(engine::Vector3(position.x - _last.x, 0.0f, position.z - _last.z));
-    if (horizontal > _credit) return {false, "too fast for its state"};
+    if (horizontal > _credit)
+        return {false, "too fast for its state"};
     _credit -= horizontal;
     _last = position;
     return {true, {}};
@@ -56,7 +67,8 @@ MoveVerdict MovePlausibility::Check(const engine::Vector3& position, const MoveS
 
 bool MovePlausibility::RecordRefusal(double now) {
     _refusals.push_back(now);
-    while (!_refusals.empty() && now - _refusals.front() > _limits.RefusalWindowSeconds) _refusals.pop_front();
+    while (!_refusals.empty() && now - _refusals.front() > _limits.RefusalWindowSeconds)
+        _refusals.pop_front();
     return static_cast<int>(_refusals.size()) >= _limits.MaxRefusals;
 }
 

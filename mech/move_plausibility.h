@@ -46,13 +46,13 @@ struct MoveLimits {
 
 // What the server knows of the mech when a move arrives.
 struct MoveState {
-    float Speed = 0.0f;           // walking speed, units per second
-    bool CanControl = false;      // the stick may move it
-    bool LoseControl = false;     // knocked out: no movement at all
-    bool Carried = false;         // a tornado carries it
-    bool CarrierKnown = false;    // the server sees the tornado that carries it
-    bool Dashing = false;         // within a dash the server asked for
-    bool Jumping = false;         // within a jump the server asked for
+    float Speed = 0.0f;         // walking speed, units per second
+    bool CanControl = false;    // the stick may move it
+    bool LoseControl = false;   // knocked out: no movement at all
+    bool Carried = false;       // a tornado carries it
+    bool CarrierKnown = false;  // the server sees the tornado that carries it
+    bool Dashing = false;       // within a dash the server asked for
+    bool Jumping = false;       // within a jump the server asked for
     float JumpHorizontalSpeed = 0.0f;
     bool Dead = false;
     // Highest the mech's position may be now: the floor height, or the top of
@@ -101,7 +101,7 @@ private:
     MoveLimits _limits;
     engine::Vector3 _last{0.0f, kFloorHeight, 0.0f};
     double _lastTime = 0.0;
-    float _credit = 0.0f;   // distance the mech may still cover
+    float _credit = 0.0f;  // distance the mech may still cover
     float _ceiling = kFloorHeight;
     std::deque<double> _refusals;
 };

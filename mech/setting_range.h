@@ -34,9 +34,12 @@ template <typename Configuration, typename T>
 void ReadConfiguredSetting(const Configuration& config, std::string_view key, SettingRange<T> range, T& field,
                            std::vector<std::string>& errors) {
     auto result = [&] {
-        if constexpr (std::is_same_v<T, float>) return config.GetDecimal(key);
-        else if constexpr (std::is_same_v<T, int16_t>) return config.GetInt16(key);
-        else return config.GetInt32(key);
+        if constexpr (std::is_same_v<T, float>)
+            return config.GetDecimal(key);
+        else if constexpr (std::is_same_v<T, int16_t>)
+            return config.GetInt16(key);
+        else
+            return config.GetInt32(key);
     }();
     if (!result.HasValue()) {
         errors.push_back(result.Error());
@@ -51,7 +54,8 @@ void ReadConfiguredSetting(const Configuration& config, std::string_view key, Se
 // Reads a template field into `field` (kept when absent); a value outside
 // `range` is a template error.
 template <typename T>
-void ReadTemplateSetting(const nlohmann::ordered_json& fields, const char* name, SettingRange<T> range, T& field) {
+void ReadTemplateSetting(const nlohmann::ordered_json& fields, const char* name, SettingRange<T> range,
+                         T& field) {
     if constexpr (std::is_same_v<T, float>) {
         field = engine::FieldFloatInRange(fields, name, field, range.Min, range.Max);
     } else {

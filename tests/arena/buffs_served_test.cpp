@@ -42,7 +42,8 @@ public:
 struct ServedMatch {
     ServedMatch() : rig(network.CreateServer()) {
         EXPECT_TRUE(rig.Server->Start(0));
-        for (int i = 0; i < 2; ++i) EXPECT_TRUE(rig.AddClient(network.CreateClient()).Connect("", rig.Server->Port()));
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(rig.AddClient(network.CreateClient()).Connect("", rig.Server->Port()));
         rig.Step(5);
         for (size_t i = 0; i < 2; ++i) {
             engine::Vector3 at(static_cast<float>(i) * 5.0f, mech::MovementController::GROUNDED_Y, 0.0f);
@@ -55,10 +56,14 @@ struct ServedMatch {
 
     mech::Stats& Stats(size_t i) const { return *mechs.at(i)->GetComponent<mech::Stats>(); }
     BuffsController& Buffs(size_t i) const { return *mechs.at(i)->GetComponent<BuffsController>(); }
-    mech::MovementController& Movement(size_t i) const { return *mechs.at(i)->GetComponent<mech::MovementController>(); }
+    mech::MovementController& Movement(size_t i) const {
+        return *mechs.at(i)->GetComponent<mech::MovementController>();
+    }
     // Mech i as client c sees it.
     template <typename T>
-    T& Seen(size_t c, size_t i) const { return *rig.OnClient<T>(c, *mechs.at(i)); }
+    T& Seen(size_t c, size_t i) const {
+        return *rig.OnClient<T>(c, *mechs.at(i));
+    }
 
     // The attacker (mech 1) hits the target (mech 0) for 10.
     int16_t Hit(mech::HitEffect effect) {
@@ -106,7 +111,8 @@ TEST(ServedBuffsTest, EachHitEffectChangesTheServedMechsAsTheBuffsSay) {
              float slowed = speed * m.Buffs(0).State().Settings.SlowPercent;
              EXPECT_TRUE(m.Seen<BuffsController>(1, 0).Slowed.Get());
              EXPECT_FLOAT_EQ(m.Seen<mech::MovementController>(0, 0).Speed.Get(), slowed);
-             auto& stick = m.Seen<mech::MovementController>(0, 0).GetGameObject().AddComponent<mech::test::Stick>();
+             auto& stick =
+                 m.Seen<mech::MovementController>(0, 0).GetGameObject().AddComponent<mech::test::Stick>();
              stick.V = 1.0f;
              float z = m.mechs[0]->GetTransform().Position().z;
              m.Run(1.0);

@@ -25,8 +25,10 @@ class LoopbackMatch {
 public:
     LoopbackMatch() : rig(std::make_unique<net::EnetServerTransport>(net::TransportSettings{}, "127.0.0.1")) {
         EXPECT_TRUE(rig.Server->Start(0));
-        EXPECT_TRUE(rig.AddClient(std::make_unique<net::EnetClientTransport>()).Connect("127.0.0.1", rig.Server->Port()));
-        EXPECT_TRUE(Pump([&] { return rig.Server->Connections().size() == 1 && rig.Clients[0]->IsConnected(); }));
+        EXPECT_TRUE(rig.AddClient(std::make_unique<net::EnetClientTransport>())
+                        .Connect("127.0.0.1", rig.Server->Port()));
+        EXPECT_TRUE(
+            Pump([&] { return rig.Server->Connections().size() == 1 && rig.Clients[0]->IsConnected(); }));
         engine::GameObject* object =
             SpawnHumanMech(*rig.Server, *test::ShippedCatalogue(), test::ShippedLoadout(), rig.SpawnFor(0));
         EXPECT_NE(object, nullptr);
@@ -64,13 +66,15 @@ public:
     // The owner reports this pose as its own, numbered with the last
     // correction it took, as an honest client would.
     void Report(const engine::Vector3& position) {
-        if (!Connected() || !owner) return;
+        if (!Connected() || !owner)
+            return;
         owner->GetTransform().SetPosition(position);
         MovementController::kCmdMove.Send(*owner, position, engine::kQuaternionIdentity, owner->Correction());
     }
     // The owner's position (corrections move it) plus `delta`.
     void ReportStep(const engine::Vector3& delta) {
-        if (Connected() && owner) Report(owner->GetTransform().Position() + delta);
+        if (Connected() && owner)
+            Report(owner->GetTransform().Position() + delta);
     }
     // A tornado of the match whose air position is above the mech.
     test::MechRig::Tornado Tornado() {
@@ -101,7 +105,8 @@ struct ForgedStream {
 // Moves on from where the owner stands, `moves` times a frame for `seconds`.
 void Drive(LoopbackMatch& m, const engine::Vector3& perMove, int moves, double seconds) {
     for (int frame = 0; frame < static_cast<int>(seconds / kTick); ++frame) {
-        for (int i = 0; i < moves; ++i) m.ReportStep(perMove);
+        for (int i = 0; i < moves; ++i)
+            m.ReportStep(perMove);
         m.Step();
     }
 }
@@ -136,7 +141,9 @@ TEST(ForgedMovesTest, EachForgedStreamIsRefusedOrCorrectedAndCounted) {
              EXPECT_LT(m.Farthest, m.Speed * 1.25f * (1.5f + 0.6f) + 0.6f);
          }},
         {"a slow climb: a few centimetres up with every walking step",
-         [](LoopbackMatch& m) { Drive(m, {0.1f, 0.04f, 0.0f}, 1, 2.0); },
+         [](LoopbackMatch& m) {
+             Drive(m, {0.1f, 0.04f, 0.0f}, 1, 2.0);
+         },
          [](const LoopbackMatch& m) {
              ASSERT_GT(m.Refused, 0u);
              EXPECT_LT(m.Highest, kFloor + 0.1f);
