@@ -538,3 +538,32 @@ INSTANTIATE_TEST_SUITE_P(Links, HonestStreamTest,
 
 }  // namespace
 }  // namespace mech
+
+namespace mech {
+namespace {
+
+// The server's own capsule replays each accepted move; a jump's arc high
+// enough to come down on a wall must not leave it standing there.
+TEST_F(NetworkMoveTest, TheServersReplayNeverStandsOnAWall) {
+    auto& wall = rig.ServerWorld().CreateGameObject("Wall");
+    wall.SetTag("Wall");
+    wall.GetTransform().SetPosition({2.5f, 1.0f, 0.0f});
+    wall.AddComponent<engine::BoxCollider>(engine::Vector3(1.0f, 2.0f, 100.0f));  // top at 2
+    rig.Step(2);
+    MovementController& server = OnServer();
+    server.TargetJump({8.0f, kFloor, 0.0f}, 1.5f);
+    double now = rig.ServerWorld().Time();
+    auto report = [&](float x, float y, double at) {
+        return server.ServerReceiveMove({x, y, 0.0f}, engine::kQuaternionIdentity, server.Correction(), now + at);
+    };
+    EXPECT_TRUE(report(0.5f, 2.5f, 0.2));
+    EXPECT_TRUE(report(1.2f, 3.3f, 0.35));
+    engine::Vector3 beside = ServerPosition();
+    // Down onto the wall's top: the capsule would come to rest there.
+    EXPECT_FALSE(report(2.5f, 2.9f, 0.5));
+    EXPECT_EQ(ServerPosition(), beside);
+    EXPECT_EQ(server.RefusedMoves(), 1u);
+}
+
+}  // namespace
+}  // namespace mech
