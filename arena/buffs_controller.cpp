@@ -5,6 +5,8 @@
 #include "arena/damage_over_time.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
+#include "mech/movement_controller.h"
+#include "mech/player_mech_controller.h"
 
 namespace arena {
 
@@ -64,24 +66,28 @@ BuffsSurroundings* BuffsController::Surroundings() const {
 
 bool BuffsController::CarrierActive() const { return GetGameObject().ActiveInHierarchy(); }
 
-float BuffsController::GetSpeed() const {
-    auto* s = Surroundings();
-    return s ? s->GetSpeed() : 0.0f;
+mech::PlayerMechController* BuffsController::Mech() const {
+    return GetGameObject().GetComponentInParent<mech::PlayerMechController>(true);
 }
 
+float BuffsController::GetSpeed() const {
+    mech::PlayerMechController* hub = Mech();
+    return hub && hub->MovementController ? hub->MovementController->Speed.Get() : 0.0f;
+}
+
+// Through the hub, which also keeps a bot's navigation agent at the mech's speed.
 void BuffsController::SetSpeed(float speed) {
-    if (auto* s = Surroundings()) s->SetSpeed(speed);
+    if (mech::PlayerMechController* hub = Mech()) hub->SetMovementSpeed(speed);
 }
 
 std::unique_ptr<DamageOverTimeLink> BuffsController::CreateDamageOverTime(float damage, mech::DamageType type,
                                                                           float secondsBetweenTicks, int16_t ticks,
                                                                           const mech::Attacker& attacker) {
-    // Poison runs as an object of its own that afflicts this carrier.
-    if (!DamageOverTimeToInstantiate.empty())
-        return StartDamageOverTime(DamageOverTimeToInstantiate, GetGameObject(), damage, type, secondsBetweenTicks,
-                                   ticks, attacker);
-    auto* s = Surroundings();
-    return s ? s->CreateDamageOverTime(damage, type, secondsBetweenTicks, ticks, attacker) : nullptr;
+    if (auto* s = Surroundings()) return s->CreateDamageOverTime(damage, type, secondsBetweenTicks, ticks, attacker);
+    // Otherwise poison runs as an object of its own that afflicts this carrier.
+    if (DamageOverTimeToInstantiate.empty()) return nullptr;
+    return StartDamageOverTime(DamageOverTimeToInstantiate, GetGameObject(), damage, type, secondsBetweenTicks, ticks,
+                               attacker);
 }
 
 namespace {

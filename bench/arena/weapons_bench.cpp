@@ -11,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-#include "arena/buffs_controller.h"
 #include "mech/movement_controller.h"
 #include "mech/stats.h"
 #include "tests/arena/weapon_rig.h"
@@ -49,8 +48,6 @@ struct Match {
                                4.0f * static_cast<float>(std::cos(angle)));
             mech::PlayerMechController& m = Rig.SpawnBot(at, static_cast<int16_t>(i), kLoadouts[i]);
             m.GetTransform().LookAt({0.0f, at.y, 0.0f});
-            auto& buffs = m.GetGameObject().AddComponent<arena::BuffsController>();
-            buffs.DamageOverTimeToInstantiate = "projectiles/poison";
             Mechs.push_back(&m);
         }
         Rig.Step(5);

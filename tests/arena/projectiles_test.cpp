@@ -327,6 +327,7 @@ TEST_F(ProjectilesTest, AMeleeBoxDamagesEachEnemyOnceAndAgainWhenItComesBack) {
     auto* melee = Instantiate<MeleeDamage>("projectiles/claw_swipe", {0, 1.08f, 0});
     ASSERT_NE(melee, nullptr);
     melee->DamagePower = 5;
+    melee->HitEffect = mech::HitEffect::NONE;  // no feathers: every hit the same
     melee->SetupBullet(SetupFrom(&shooter));
     engine::Ref<engine::GameObject> box(&melee->GetGameObject());
 
@@ -350,8 +351,9 @@ TEST_F(ProjectilesTest, AMeleeBoxDamagesEachEnemyOnceAndAgainWhenItComesBack) {
 TEST_F(ProjectilesTest, PoisonTicksOncePerSecondThenReportsItsEnd) {
     PlayerMechController& attacker = rig.SpawnBot({5, 1.08f, 0}, 1);
     PlayerMechController& target = rig.SpawnBot({0, 1.08f, 0}, 2);
-    auto& buffs = target.GetGameObject().AddComponent<BuffsController>();
-    buffs.DamageOverTimeToInstantiate = "projectiles/poison";
+    // The mech's own buffs, poison made from their template.
+    auto& buffs = *target.GetGameObject().GetComponent<BuffsController>();
+    ASSERT_EQ(buffs.DamageOverTimeToInstantiate, "projectiles/poison");
     buffs.State().Settings.PoisonDamage = 7;
     buffs.State().Settings.PoisonTicks = 3;
     buffs.State().Settings.PoisonInterval = 1.0f;
