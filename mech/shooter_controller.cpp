@@ -203,46 +203,30 @@ void ShooterController::SetAimCapacity(bool canAim) {
 // ---------------------------------------------------------------- owner's client
 
 void ShooterController::UseRightArm(bool aiming) {
-    const mech::RightArm* part = RightArmEntry();
-    if (!part || !CanUseRightArm()) return;
-    MovementController* movement = Movement();
-    if (movement) movement->ShootingClient = true;
-    WeaponAim* aim = Aim();
-    if (aiming && aim && aim->GetMarkType() == WeaponAim::MarkerType::AREA) {
-        engine::Vector3 marked = aim->GetLastMarkPosition();
-        AimAt(marked);
-        CmdUseRightArmToPosition(marked);
-    } else if (aiming) {
-        engine::Transform& mech = PlayerMechController ? PlayerMechController->GetTransform() : GetTransform();
-        if (aim) mech.SetRotation(aim->AimRotation());
-        CmdUseRightArmToDirection(mech.Rotation());
-    } else {
-        uint32_t id = TargetNearestEnemy(0.0f, aim ? aim->AttackArea() : part->Distance);
-        if (engine::Transform* target = CurrentTarget.Get(); target && CanAimTarget(*part, *target))
-            AimAt(target->Position());
-        CmdUseRightArm(id);
-    }
+    if (const mech::RightArm* part = RightArmEntry(); part && CanUseRightArm()) UseArm(Arm::Right, *part, aiming);
 }
 
 void ShooterController::UseLeftArm(bool aiming) {
-    const mech::LeftArm* part = LeftArmEntry();
-    if (!part || !CanUseLeftArm()) return;
-    MovementController* movement = Movement();
-    if (movement) movement->ShootingClient = true;
+    if (const mech::LeftArm* part = LeftArmEntry(); part && CanUseLeftArm()) UseArm(Arm::Left, *part, aiming);
+}
+
+void ShooterController::UseArm(Arm which, const WeaponPart& part, bool aiming) {
+    bool right = which == Arm::Right;
+    if (MovementController* movement = Movement()) movement->ShootingClient = true;
     WeaponAim* aim = Aim();
     if (aiming && aim && aim->GetMarkType() == WeaponAim::MarkerType::AREA) {
         engine::Vector3 marked = aim->GetLastMarkPosition();
         AimAt(marked);
-        CmdUseLeftArmToPosition(marked);
+        right ? CmdUseRightArmToPosition(marked) : CmdUseLeftArmToPosition(marked);
     } else if (aiming) {
         engine::Transform& mech = PlayerMechController ? PlayerMechController->GetTransform() : GetTransform();
         if (aim) mech.SetRotation(aim->AimRotation());
-        CmdUseLeftArmToDirection(mech.Rotation());
+        right ? CmdUseRightArmToDirection(mech.Rotation()) : CmdUseLeftArmToDirection(mech.Rotation());
     } else {
-        uint32_t id = TargetNearestEnemy(0.0f, aim ? aim->AttackArea() : part->Distance);
-        if (engine::Transform* target = CurrentTarget.Get(); target && CanAimTarget(*part, *target))
+        uint32_t id = TargetNearestEnemy(0.0f, aim ? aim->AttackArea() : part.Distance);
+        if (engine::Transform* target = CurrentTarget.Get(); target && CanAimTarget(part, *target))
             AimAt(target->Position());
-        CmdUseLeftArm(id);
+        right ? CmdUseRightArm(id) : CmdUseLeftArm(id);
     }
 }
 

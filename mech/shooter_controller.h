@@ -205,6 +205,8 @@ private:
         int& Count;
     };
 
+    // The owner's use of an arm that passed its use test.
+    void UseArm(Arm which, const WeaponPart& part, bool aiming);
     bool ServerUseArm(const char* operation, Shot shot, uint32_t objectId);
     bool ServerStartTail(const char* operation, AimKind aim, uint32_t objectId, const engine::Quaternion& direction,
                          const engine::Vector3& position);

@@ -19,13 +19,10 @@ namespace {
 
 TEST(WeaponsLoopbackTest, AClientShootsAnotherClientsMechAndBothSeeTheHit) {
     test::WeaponRig rig(std::make_unique<net::EnetServerTransport>(net::TransportSettings{}, "127.0.0.1"));
-    auto pump = [&](const std::function<bool()>& done) {
-        return rig.StepUntil(done, 3000, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
-    };
     ASSERT_TRUE(rig.Server->Start(0));
     for (size_t i = 0; i < 2; ++i) {
         ASSERT_TRUE(rig.AddClient(std::make_unique<net::EnetClientTransport>()).Connect("127.0.0.1", rig.Server->Port()));
-        ASSERT_TRUE(pump([&] { return rig.Server->Connections().size() == i + 1 && rig.Clients[i]->IsConnected(); }));
+        ASSERT_TRUE(rig.PumpUntil([&] { return rig.Server->Connections().size() == i + 1 && rig.Clients[i]->IsConnected(); }));
     }
     mech::MechSpawn shooterSpawn;
     shooterSpawn.Owner = rig.Server->Connections().at(0);
@@ -46,7 +43,7 @@ TEST(WeaponsLoopbackTest, AClientShootsAnotherClientsMechAndBothSeeTheHit) {
     target->GetComponent<mech::Stats>()->SetNetworkPlayerTeam(1);
     auto* targetStats = target->GetComponent<mech::Stats>();
     const int16_t fullLife = targetStats->Life.Get();
-    ASSERT_TRUE(pump([&] {
+    ASSERT_TRUE(rig.PumpUntil([&] {
         for (size_t c = 0; c < 2; ++c) {
             auto* seen = rig.OnClient<mech::Stats>(c, *target);
             auto* gun = rig.OnClient<mech::ShooterController>(c, *shooter);
@@ -74,9 +71,9 @@ TEST(WeaponsLoopbackTest, AClientShootsAnotherClientsMechAndBothSeeTheHit) {
         }
     };
     rig.AfterFrame = watch;
-    ASSERT_TRUE(pump([&] { return targetStats->Life.Get() < fullLife; })) << "the server applied the damage";
+    ASSERT_TRUE(rig.PumpUntil([&] { return targetStats->Life.Get() < fullLife; })) << "the server applied the damage";
     const int16_t hitLife = targetStats->Life.Get();
-    EXPECT_TRUE(pump([&] {
+    EXPECT_TRUE(rig.PumpUntil([&] {
         return rig.OnClient<mech::Stats>(0, *target)->Life.Get() == hitLife &&
                rig.OnClient<mech::Stats>(1, *target)->Life.Get() == hitLife;
     })) << "both clients see the life change";
@@ -86,7 +83,7 @@ TEST(WeaponsLoopbackTest, AClientShootsAnotherClientsMechAndBothSeeTheHit) {
                 if (rig.Clients[c]->Find(netId)) return false;
         return true;
     };
-    EXPECT_TRUE(pump(allGone)) << "and the projectile's end";
+    EXPECT_TRUE(rig.PumpUntil(allGone)) << "and the projectile's end";
     rig.AfterFrame = nullptr;
     for (size_t c = 0; c < 2; ++c) EXPECT_FALSE(spawned[c].empty()) << "client " << c << " saw the projectile";
     EXPECT_EQ(spawned[0], spawned[1]);

@@ -3,8 +3,10 @@
 // together over any transport. `Side` is a clock and a world (and whatever a
 // suite puts in every world, such as a floor).
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/core/clock.h"
@@ -45,6 +47,12 @@ public:
             if (wait) wait();
         }
         return false;
+    }
+
+    // As StepUntil on a real network: a short sleep after each frame lets the
+    // packets travel.
+    bool PumpUntil(const std::function<bool()>& done, int maxFrames = 3000) {
+        return StepUntil(done, maxFrames, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
     }
 
     // The copy on client `client` of a server object's component, or nullptr.
