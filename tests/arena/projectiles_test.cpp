@@ -155,6 +155,35 @@ TEST_F(ProjectilesTest, ABulletThroughPlayersDamagesEveryEnemyAndEndsAtTheFirstW
     EXPECT_FALSE(flying.Valid()) << "ended at the wall, well before its lifetime";
 }
 
+TEST_F(ProjectilesTest, AStraightBulletsImpactIsMadeInsideItsMatchAndDamagesThere) {
+    struct MatchObject : engine::Component, mech::MatchScope {
+        int16_t MapIndex() const override { return 2; }
+    };
+    PlayerMechController& shooter = rig.SpawnBot({0, 1.08f, -5}, 1);
+    PlayerMechController& enemy = rig.SpawnBot({0, 1.08f, 1}, 2);
+    auto& match = World().CreateGameObject("match");
+    match.AddComponent<MatchObject>();
+    auto& object = World().CreateGameObject("bullet", &match.GetTransform());
+    object.AddComponent<net::NetworkIdentity>().SetMatchKey(mech::test::MatchKey());
+    auto& bullet = object.AddComponent<NormalBullet>();
+    bullet.DamagePower = 8;
+    bullet.BulletImpact = "projectiles/impacts/mortar_blast";
+    bullet.BulletImpactOnServer = true;
+    bullet.SetupBullet(SetupFrom(&shooter));
+    EXPECT_EQ(bullet.MapIndex, 2);
+    int16_t life = LifeOf(enemy);
+
+    bullet.DestroyByTime();
+    engine::GameObject* blast = World().FindGameObject("mortar_blast");
+    ASSERT_NE(blast, nullptr);
+    EXPECT_EQ(blast->GetTransform().Parent(), &match.GetTransform());
+    auto* area = blast->GetComponent<AreaDamage>();
+    EXPECT_EQ(area->MatchTag(), mech::test::MatchKey());
+    EXPECT_EQ(area->MapIndex, 2);
+    rig.Run(0.1);
+    EXPECT_LT(LifeOf(enemy), life) << "the impact found its match's mech";
+}
+
 // ---------------------------------------------------------------- set-up power
 
 TEST_F(ProjectilesTest, SetUpPowerByKind) {
