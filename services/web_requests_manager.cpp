@@ -531,7 +531,8 @@ void WebRequestsManager::Attempt(int64_t id) {
              if (outcome) scheduled.Reported = true;
              if (outcome && *outcome != DeliveryOutcome::Retrying) _scheduled.erase(it);
              if (outcome && done) done(*outcome);
-         });
+         },
+         std::move(headers));
 }
 
 MechPartsUpdateDTO BuildPartsUpdate(const mech::MechCatalogue& catalogue) {
