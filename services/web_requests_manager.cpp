@@ -91,8 +91,11 @@ void WebRequestsManager::Start() {
     if (!_isHeadless) return;
 
     if (_settings.ApiKey.empty()) {
+        const config::AppConfiguration* configuration = config::AppConfiguration::Instance();
         engine::Log::Error("Property \"" + std::string(config::AppConfiguration::ApiKeyProperty) +
-                           "\" is missing: the server cannot reach the web service");
+                           "\" is missing or empty" +
+                           (configuration ? " in " + configuration->FilePath().string() : std::string()) +
+                           ": the server cannot reach the web service");
         _startFailed = true;
     }
     try {
