@@ -28,6 +28,13 @@ std::string WithTrailingSlash(std::string url) {
     return url;
 }
 
+// A refused login or token: the user logs in again. Wallet address and room-manager right stay as they were.
+void ForgetLogin() {
+    Authentication::AuthToken::AccessToken.clear();
+    Authentication::AuthToken::Username.clear();
+    Authentication::AuthToken::PlayerDatabaseId.clear();
+}
+
 bool IsPermanentRefusal(const HttpResponse& response) {
     return response.Completed && response.Status >= 400 && response.Status < 500;
 }
@@ -204,6 +211,7 @@ RequestHandle WebRequestsManager::LogIn(const std::string& username, const std::
                 [done = std::move(done)](const HttpResponse& response) {
                     WebReply reply = ToReply(response);
                     // The reply holds the access token: it is never logged.
+                    if (reply.Outcome == WebOutcome::BadCredentials) ForgetLogin();
                     if (reply.Outcome != WebOutcome::Success && reply.Outcome != WebOutcome::BadCredentials) {
                         LogSendError(reply.Error);
                         reply.Outcome = WebOutcome::Failed;
@@ -258,9 +266,7 @@ RequestHandle WebRequestsManager::GetUserAssets(Asker asker, std::function<void(
                     } else {
                         LogSendError(reply.Error);
                         if (reply.Outcome == WebOutcome::BadCredentials) {
-                            Authentication::AuthToken::AccessToken.clear();
-                            Authentication::AuthToken::Username.clear();
-                            Authentication::AuthToken::PlayerDatabaseId.clear();
+                            ForgetLogin();
                         } else {
                             reply.Outcome = WebOutcome::Failed;
                         }
