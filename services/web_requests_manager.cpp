@@ -202,6 +202,17 @@ WebReply WebRequestsManager::ToReply(const HttpResponse& response) {
     return reply;
 }
 
+// The reply logged as received, or its error as a send error.
+WebReply WebRequestsManager::LoggedReply(const HttpResponse& response) {
+    WebReply reply = ToReply(response);
+    if (reply.Outcome == WebOutcome::Success) {
+        engine::Log::Info("Received: " + reply.Text);
+    } else {
+        LogSendError(reply.Error);
+    }
+    return reply;
+}
+
 // ---- Accounts ----
 
 RequestHandle WebRequestsManager::LogIn(const std::string& username, const std::string& password, Asker asker,
@@ -246,13 +257,8 @@ RequestHandle WebRequestsManager::RecoverAccount(const std::string& email, Asker
                                                  std::function<void(const WebReply&)> done) {
     return Send({"POST", RecoverAccountUrl, Credential::None}, WriteRecord(services::RecoverAccount{email}), asker,
                 [done = std::move(done)](const HttpResponse& response) {
-                    WebReply reply = ToReply(response);
-                    if (reply.Outcome == WebOutcome::Success) {
-                        engine::Log::Info("Received: " + reply.Text);
-                    } else {
-                        LogSendError(reply.Error);
-                        reply.Outcome = WebOutcome::Failed;
-                    }
+                    WebReply reply = LoggedReply(response);
+                    if (reply.Outcome != WebOutcome::Success) reply.Outcome = WebOutcome::Failed;
                     if (done) done(reply);
                 });
 }
@@ -260,16 +266,11 @@ RequestHandle WebRequestsManager::RecoverAccount(const std::string& email, Asker
 RequestHandle WebRequestsManager::GetUserAssets(Asker asker, std::function<void(const WebReply&)> done) {
     return Send({"GET", GetAssetsUrl, Credential::Bearer}, std::nullopt, asker,
                 [done = std::move(done)](const HttpResponse& response) {
-                    WebReply reply = ToReply(response);
-                    if (reply.Outcome == WebOutcome::Success) {
-                        engine::Log::Info("Received: " + reply.Text);
-                    } else {
-                        LogSendError(reply.Error);
-                        if (reply.Outcome == WebOutcome::BadCredentials) {
-                            ForgetLogin();
-                        } else {
-                            reply.Outcome = WebOutcome::Failed;
-                        }
+                    WebReply reply = LoggedReply(response);
+                    if (reply.Outcome == WebOutcome::BadCredentials) {
+                        ForgetLogin();
+                    } else if (reply.Outcome != WebOutcome::Success) {
+                        reply.Outcome = WebOutcome::Failed;
                     }
                     if (done) done(reply);
                 });

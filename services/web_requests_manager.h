@@ -178,6 +178,7 @@ private:
     void Attempt(int64_t id);
     void ReadSettings();
     static WebReply ToReply(const HttpResponse& response);
+    static WebReply LoggedReply(const HttpResponse& response);
 
     bool _isHeadless;
     bool _settingsGiven;

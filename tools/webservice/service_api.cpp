@@ -710,25 +710,23 @@ ServiceReply ServiceApi::RedeemTicket(const ServiceRequest& request) {
 
 // ---- Operator ----
 
-bool ServiceApi::ConfirmUser(const std::string& username) {
+bool ServiceApi::UpdateUser(const char* sql, const std::string& username, int64_t value) {
     std::lock_guard lock(_mutex);
-    auto update = _db->Prepare("UPDATE users SET confirmed = 1 WHERE username = ?");
-    update.Bind(1, username).Run();
+    auto update = _db->Prepare(sql);
+    update.Bind(1, value).Bind(2, username).Run();
     return _db->Changes() > 0;
+}
+
+bool ServiceApi::ConfirmUser(const std::string& username) {
+    return UpdateUser("UPDATE users SET confirmed = ? WHERE username = ?", username, 1);
 }
 
 bool ServiceApi::GrantRoomManager(const std::string& username) {
-    std::lock_guard lock(_mutex);
-    auto update = _db->Prepare("UPDATE users SET room_manager = 1 WHERE username = ?");
-    update.Bind(1, username).Run();
-    return _db->Changes() > 0;
+    return UpdateUser("UPDATE users SET room_manager = ? WHERE username = ?", username, 1);
 }
 
 bool ServiceApi::SetMMR(const std::string& username, int32_t mmr) {
-    std::lock_guard lock(_mutex);
-    auto update = _db->Prepare("UPDATE users SET mmr = ? WHERE username = ?");
-    update.Bind(1, int64_t{mmr}).Bind(2, username).Run();
-    return _db->Changes() > 0;
+    return UpdateUser("UPDATE users SET mmr = ? WHERE username = ?", username, mmr);
 }
 
 std::optional<UserSummary> ServiceApi::FindUser(const std::string& username) {

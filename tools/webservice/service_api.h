@@ -96,6 +96,8 @@ private:
     ServiceReply RedeemTicket(const ServiceRequest& request);
 
     void GiveStarterKit(int64_t userId, const std::string& username);
+    // One of the operator's updates: sql binds the value, then the user name.
+    bool UpdateUser(const char* sql, const std::string& username, int64_t value);
     std::optional<int64_t> ParseUserId(const std::string& id);
     bool UserExists(int64_t id);
     int64_t Now() const;

@@ -46,6 +46,20 @@ std::string WaitForAddress(ChildProcess& service) {
     return address;
 }
 
+// A stand-in process on a free port, in a folder of its own.
+struct RunningStandIn {
+    explicit RunningStandIn(const std::string& extraConfig = "")
+        : ConfigFile((Folder.Write("webservice.config", StandInConfig(extraConfig)),
+                      (Folder.Path() / "webservice.config").string())),
+          Service(CLANQOR_WEBSERVICE, {"serve", "--config", ConfigFile}),
+          Base(WaitForAddress(Service)) {}
+
+    config::testing::TempFolder Folder;
+    std::string ConfigFile;
+    ChildProcess Service;
+    std::string Base;
+};
+
 services::HttpResponse Send(services::HttpClient& http, const std::string& url, const std::string& method,
                             std::vector<std::pair<std::string, std::string>> headers, const std::string& body) {
     services::HttpRequest request{method, url, std::move(headers), body, !body.empty()};
@@ -60,10 +74,9 @@ services::HttpResponse Send(services::HttpClient& http, const std::string& url, 
 }
 
 TEST(StandInProcess, ServesUntilSigtermAndLogsNoSecret) {
-    config::testing::TempFolder folder;
-    folder.Write("webservice.config", StandInConfig());
-    ChildProcess service(CLANQOR_WEBSERVICE, {"serve", "--config", (folder.Path() / "webservice.config").string()});
-    const std::string base = WaitForAddress(service);
+    RunningStandIn standIn;
+    ChildProcess& service = standIn.Service;
+    const std::string& base = standIn.Base;
     ASSERT_FALSE(base.empty()) << service.Output();
 
     services::HttpClient http;
@@ -90,7 +103,7 @@ TEST(StandInProcess, ServesUntilSigtermAndLogsNoSecret) {
     }
 
     // The operator's commands work on the same database.
-    const std::string configFile = (folder.Path() / "webservice.config").string();
+    const std::string& configFile = standIn.ConfigFile;
     ChildProcess setMmr(CLANQOR_WEBSERVICE, {"set-mmr", "--config", configFile, "ivy", "1500"});
     EXPECT_EQ(setMmr.WaitForExit(timeout), 0) << setMmr.Output();
     ChildProcess grant(CLANQOR_WEBSERVICE, {"grant-room-manager", "--config", configFile, "ivy"});
@@ -146,10 +159,9 @@ TEST(StandInProcess, ServesHttpsWithAGivenCertificateAndTheClientVerifiesIt) {
 }
 
 TEST(StandInProcess, TheGameServerPublishesItsVersionToTheStandIn) {
-    config::testing::TempFolder folder;
-    folder.Write("webservice.config", StandInConfig());
-    ChildProcess service(CLANQOR_WEBSERVICE, {"serve", "--config", (folder.Path() / "webservice.config").string()});
-    const std::string base = WaitForAddress(service);
+    RunningStandIn standIn;
+    ChildProcess& service = standIn.Service;
+    const std::string& base = standIn.Base;
     ASSERT_FALSE(base.empty()) << service.Output();
 
     config::testing::TempFolder data;
