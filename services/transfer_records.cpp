@@ -4,6 +4,8 @@
 #include <limits>
 #include <memory>
 
+#include "mech/mech_static_data.h"
+
 namespace services {
 namespace {
 
@@ -78,6 +80,13 @@ mech::StoredData StoredDataDTO::ToStoredData() const {
         data.StoredParts.push_back(std::make_shared<mech::CustomInfo>(part.ToCustomInfo()));
     }
     return data;
+}
+
+bool ReplaceStoredData(std::string_view reply, std::string* error) {
+    const auto dto = ReadRecord<StoredDataDTO>(reply, error);
+    if (!dto) return false;
+    mech::MechStaticData::StoredData = std::make_shared<mech::StoredData>(dto->ToStoredData());
+    return true;
 }
 
 }  // namespace services

@@ -71,6 +71,10 @@ struct MechPartsUpdateDTO {
     std::vector<CustomInfoDTO> mp;
 };
 
+// The reply of "stored-data" becomes the garage's stored data, only when all of it could be read;
+// otherwise the stored data stays as it was and error says why.
+bool ReplaceStoredData(std::string_view reply, std::string* error = nullptr);
+
 // ---- Accounts ----
 
 struct UserCredentialsDTO {

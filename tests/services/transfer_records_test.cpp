@@ -3,6 +3,7 @@
 #include <string>
 
 #include "mech/loadout_records.h"
+#include "mech/mech_static_data.h"
 #include "services/transfer_records.h"
 
 namespace services {
@@ -113,6 +114,20 @@ TEST(TransferRecords, ACataloguePartGoesUpAtLevelOneWithoutADatabaseId) {
     EXPECT_EQ(back.DatabaseId, 0);
     EXPECT_EQ(back.CustomLvl, 1);
     EXPECT_EQ(back.Part->Id, 12);
+}
+
+TEST(TransferRecords, StoredDataIsReplacedOnlyByAWholeReply) {
+    mech::MechStaticData::Reset();
+    ASSERT_TRUE(ReplaceStoredData(R"({"sp":[{"i":1,"t":4,"ig":9}]})"));
+    const mech::StoredDataRef kept = mech::MechStaticData::StoredData;
+    ASSERT_EQ(kept->StoredParts.size(), 1u);
+
+    std::string error;
+    EXPECT_FALSE(ReplaceStoredData(R"({"sp":[{"i":2},{"i":3}],"sm":[{"la":"x"}]})", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(mech::MechStaticData::StoredData, kept);
+    EXPECT_EQ(kept->StoredParts.size(), 1u);
+    mech::MechStaticData::Reset();
 }
 
 }  // namespace

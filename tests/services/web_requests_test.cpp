@@ -7,7 +7,9 @@
 #include <string>
 #include <thread>
 
+#include "config/app_configuration.h"
 #include "engine/core/log.h"
+#include "engine/platform/app_paths.h"
 #include "mech/loadout_validation.h"
 #include "mech/mech_catalogue.h"
 #include "services/match_energy_controller.h"
@@ -125,6 +127,25 @@ TEST_F(WebRequestsTest, EachRoutineSendsItsMethodPathCredentialAndExactBody) {
         EXPECT_EQ(Header(r, "server-api-key"), c.Credential == Key ? std::optional<std::string>(ServerKey) : std::nullopt);
         EXPECT_EQ(Header(r, "match-id"), c.MatchId ? std::optional<std::string>(c.MatchId) : std::nullopt);
     }
+}
+
+TEST_F(WebRequestsTest, OnlyTheServerReadsTheKeyFromTheConfiguration) {
+    rig.StopService();
+    config::testing::TempFolder folder;
+    folder.Write("application.config", std::string("isInternalTesting=False\nserverApiKey=") + ServerKey +
+                                           "\nwebServiceUrl=" + rig.BaseUrl() + "\n");
+    // The server's outbox goes to the data folder.
+    engine::SetAppDataDir(folder.Path());
+    engine::GameObject& shell = rig.World.CreateGameObject("Application");
+    shell.AddComponent<config::AppConfiguration>(folder.Path());
+    auto& client = shell.AddComponent<WebRequestsManager>(false, "0.1.0-test");
+    auto& server = shell.AddComponent<WebRequestsManager>(true, "0.1.0-test");
+    rig.World.Frame();
+    EXPECT_EQ(client.Settings().BaseUrl, rig.BaseUrl());
+    EXPECT_TRUE(client.Settings().ApiKey.empty());
+    EXPECT_EQ(server.Settings().ApiKey, ServerKey);
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / ServiceOutbox::FileName));
+    engine::SetAppDataDir({});
 }
 
 TEST_F(WebRequestsTest, AClientHoldsNoServerKeyAndSendsNoKeyedRequest) {
@@ -317,6 +338,17 @@ TEST_F(WebRequestsTest, SignUpLogInAndAMatchEndLogNoPasswordTokenTicketOrKey) {
     EXPECT_EQ((*energy)->EnergyCount, 5);
     EXPECT_EQ(*upload, DeliveryOutcome::Delivered);
     EXPECT_EQ(rig.Api->FindUser("carol")->MMR, 1044);
+
+    std::optional<WebReply> ranking;
+    client.OpenRanking({}, [&](const WebReply& r) { ranking = r; });
+    ASSERT_TRUE(rig.RunUntil([&] { return ranking.has_value(); }));
+    const auto page = ReadRecord<Ranking>(ranking->Text);
+    ASSERT_TRUE(page) << ranking->Text;
+    EXPECT_EQ(page->total, 1);
+    ASSERT_EQ(page->players.size(), 1u);
+    EXPECT_EQ(page->players[0].username, "carol");
+    EXPECT_EQ(page->me.rank, 1);
+    EXPECT_EQ(page->me.score, 1044);
 
     ASSERT_FALSE(log.Lines().empty());
     for (const std::string& line : log.Lines()) {
