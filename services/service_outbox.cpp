@@ -30,10 +30,12 @@ int64_t ServiceOutbox::Add(OutboxEntry& entry) {
     return entry.Id;
 }
 
-std::vector<OutboxEntry> ServiceOutbox::Select(const char* where) const {
+std::vector<OutboxEntry> ServiceOutbox::Select(const char* where, std::optional<int64_t> id) const {
+    // where is one of this file's fixed clauses; an id is bound.
     auto select = _db->Prepare(std::string("SELECT id, kind, path, body, match_id, label, state, attempts, last_error "
                                            "FROM outbox ") +
                                where + " ORDER BY id");
+    if (id) select.Bind(1, *id);
     std::vector<OutboxEntry> entries;
     while (select.Step()) {
         OutboxEntry& e = entries.emplace_back();
@@ -52,6 +54,12 @@ std::vector<OutboxEntry> ServiceOutbox::Select(const char* where) const {
 
 std::vector<OutboxEntry> ServiceOutbox::Pending() const {
     return Select("WHERE state = 'pending'");
+}
+
+std::optional<OutboxEntry> ServiceOutbox::FindPending(int64_t id) const {
+    auto found = Select("WHERE state = 'pending' AND id = ?", id);
+    if (found.empty()) return std::nullopt;
+    return std::move(found.front());
 }
 
 std::vector<OutboxEntry> ServiceOutbox::All() const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ public:
     // Stored durably before it returns; the entry's Id is set.
     int64_t Add(OutboxEntry& entry);
     std::vector<OutboxEntry> Pending() const;
+    std::optional<OutboxEntry> FindPending(int64_t id) const;
     std::vector<OutboxEntry> All() const;
     void RecordAttempt(int64_t id, const std::string& error);
     // The service took it: gone from the outbox.
@@ -45,7 +47,7 @@ public:
     void MarkRefused(int64_t id, const std::string& error);
 
 private:
-    std::vector<OutboxEntry> Select(const char* where) const;
+    std::vector<OutboxEntry> Select(const char* where, std::optional<int64_t> id = std::nullopt) const;
     std::unique_ptr<SqliteDb> _db;
 };
 

@@ -493,10 +493,7 @@ void WebRequestsManager::PumpOutbox() {
 void WebRequestsManager::Attempt(int64_t id) {
     const auto found = _scheduled.find(id);
     if (found == _scheduled.end() || !_outbox) return;
-    std::optional<OutboxEntry> entry;
-    for (OutboxEntry& pending : _outbox->Pending()) {
-        if (pending.Id == id) entry = std::move(pending);
-    }
+    const std::optional<OutboxEntry> entry = _outbox->FindPending(id);
     if (!entry) {
         _scheduled.erase(found);
         return;

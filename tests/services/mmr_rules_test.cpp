@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "services/match_energy_controller.h"
+#include "config/app_configuration.h"
+#include "engine/core/log.h"
 #include "services/mmr_controller.h"
+#include "tests/config/config_test_support.h"
 
 namespace services {
 namespace {
@@ -124,6 +127,33 @@ TEST(PlacementScores, OnlyAFreeForAllLastStandingScoresAndTheMatchsOwnModeDecide
         ServerAssignScores(Rules(), c.Mode, c.Team, living, dead);
         EXPECT_EQ(living[0].Score != 1000, c.Scores) << static_cast<int>(c.Mode) << "/" << static_cast<int>(c.Team);
         EXPECT_EQ(SpendsEnergy(c.Mode, c.Team), c.Scores);
+    }
+}
+
+TEST(MMRControllerStart, TakesTheMatchWindowFromTheConfiguration) {
+    const struct {
+        const char* File;
+        bool Fails;
+        int32_t Window;
+    } cases[] = {
+        {"maxMmrDifToMatch=350\n", false, 350},
+        {"maxMmrDifToMatch=wide\n", true, MMRSettings{}.MaxMmrDifToMatch},
+        {"serverPort=7772\n", true, MMRSettings{}.MaxMmrDifToMatch},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        config::testing::TempFolder folder;
+        folder.Write("application.config", c.File);
+        config::testing::TestWorld world;
+        engine::GameObject& shell = world.World.CreateGameObject("Application");
+        shell.AddComponent<config::AppConfiguration>(folder.Path());
+        auto& mmr = shell.AddComponent<MMRController>();
+        engine::LogCapture log;
+        world.StartComponents();
+        EXPECT_EQ(MMRController::Instance(), &mmr);
+        EXPECT_EQ(mmr.StartFailed(), c.Fails);
+        EXPECT_EQ(mmr.Settings().MaxMmrDifToMatch, c.Window);
+        EXPECT_EQ(log.Contains("\"maxMmrDifToMatch\""), c.Fails);
     }
 }
 
