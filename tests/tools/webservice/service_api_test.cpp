@@ -1,5 +1,6 @@
 // The stand-in refuses bad requests with their status and stores nothing.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -186,6 +187,41 @@ TEST_F(StandInTest, NewAccountsWaitForTheOperatorWhenTheServiceAsksForConfirmati
     EXPECT_TRUE(api.FindUser("hal")->RoomManager);
     EXPECT_EQ(api.FindUser("hal")->MMR, 777);
     EXPECT_FALSE(api.ConfirmUser("nobody"));
+}
+
+TEST(ServiceConfigFile, ReadsItsKeysAndRefusesAnythingDoubtful) {
+    const struct {
+        const char* Text;
+        const char* Error;  // nullptr: read
+    } cases[] = {
+        {"serverApiKey=k\nport=0\ndatabase=db/ws.sqlite\nconfirmNewUsers=false\nenergyPerDay=2\n", nullptr},
+        {"port=8440\n", "\"serverApiKey\" is missing"},
+        {"serverApiKey=\n", "\"serverApiKey\" is missing"},
+        {"serverApiKey=k\nport=http\n", "\"port\" is malformed"},
+        {"serverApiKey=k\nenergyPerDay=-1\n", "\"energyPerDay\" is malformed"},
+        {"serverApiKey=k\ntlsCertificate=cert.pem\n", "go together"},
+        {"serverApiKey=k\nserverapikey=other\n", "unknown key"},
+        {"serverApiKey=k\nno equals sign\n", "line 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        config::testing::TempFolder folder;
+        folder.Write("webservice.config", c.Text);
+        std::string error;
+        const auto config = ReadServiceConfig(folder.Path() / "webservice.config", error);
+        if (c.Error == nullptr) {
+            ASSERT_TRUE(config) << error;
+            EXPECT_EQ(config->ApiKey, "k");
+            EXPECT_EQ(config->Port, 0);
+            EXPECT_EQ(config->Database, folder.Path() / "db/ws.sqlite");  // beside the file
+            EXPECT_FALSE(config->ConfirmNewUsers);
+            EXPECT_EQ(config->EnergyPerDay, 2);
+        } else {
+            EXPECT_FALSE(config);
+            EXPECT_THAT(error, ::testing::HasSubstr(c.Error));
+            EXPECT_THAT(error, ::testing::Not(::testing::HasSubstr("=k")));
+        }
+    }
 }
 
 }  // namespace
