@@ -416,10 +416,9 @@ TEST_F(WebRequestsTest, ScoresSurviveAServiceOutageAndAServerRestartAndCountOnce
                              [&](DeliveryOutcome o) { outcome = o; });
         ASSERT_TRUE(rig.RunUntil([&] { return outcome.has_value(); }));
         EXPECT_EQ(*outcome, DeliveryOutcome::Retrying);
-        // A few more failed attempts, then the server stops.
-        rig.RunUntil([] { return false; }, std::chrono::milliseconds(150));
+        // More failed attempts, then the server stops.
+        ASSERT_TRUE(rig.RunUntil([&] { return server.Outbox()->Pending().at(0).Attempts >= 3; }));
         EXPECT_EQ(server.Outbox()->Pending().size(), 1u);
-        EXPECT_GE(server.Outbox()->Pending()[0].Attempts, 2);
     }
     rig.World.Destroy(firstRun);
     rig.World.Frame();
