@@ -106,6 +106,8 @@ HttpServer::HttpServer(Handler handler, const ServiceConfig& config, Observer ob
         {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Completed), nullptr},
         {MHD_OPTION_CONNECTION_TIMEOUT, 10, nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, 256, nullptr},
+        // Log-ins hash passwords without holding the service's lock, so a few threads serve them side by side.
+        {MHD_OPTION_THREAD_POOL_SIZE, 4, nullptr},
         {_tls ? MHD_OPTION_HTTPS_MEM_KEY : MHD_OPTION_END, 0, const_cast<char*>(_key.c_str())},
         {_tls ? MHD_OPTION_HTTPS_MEM_CERT : MHD_OPTION_END, 0, const_cast<char*>(_certificate.c_str())},
         {MHD_OPTION_END, 0, nullptr},

@@ -1,5 +1,5 @@
 #pragma once
-// The stand-in's HTTP side on libmicrohttpd: one internal thread, request
+// The stand-in's HTTP side on libmicrohttpd: a few internal threads, request
 // bodies collected up to a limit (GET bodies too), then handed to a handler
 // (ServiceApi::Handle in the stand-in).
 
@@ -15,7 +15,7 @@ namespace webservice {
 
 class HttpServer {
 public:
-    // Sees every request as it arrived (tests read method, path, headers and body).
+    // Sees every request as it arrived (tests read method, path, headers and body); called from several threads.
     using Observer = std::function<void(const ServiceRequest&)>;
 
     using Handler = std::function<ServiceReply(const ServiceRequest&)>;

@@ -34,7 +34,8 @@ int Serve(const webservice::ServiceConfig& config) {
     webservice::ServiceApi api(config);
     webservice::HttpServer server(api, config, [](const webservice::ServiceRequest& request) {
         // Method and path only: bodies and headers carry passwords, tokens and the key.
-        std::cout << request.Method << " " << request.Path.substr(0, request.Path.find('?')) << std::endl;
+        // One write per line: requests are served by several threads.
+        std::cout << (request.Method + " " + request.Path.substr(0, request.Path.find('?')) + "\n") << std::flush;
     });
     std::cout << "Web service listening on " << server.BaseUrl() << std::endl;
     while (!stopRequested.load()) {

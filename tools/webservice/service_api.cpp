@@ -147,9 +147,9 @@ int64_t ServiceApi::Now() const {
 }
 
 ServiceReply ServiceApi::Handle(const ServiceRequest& request) {
-    std::lock_guard lock(_mutex);
+    std::unique_lock lock(_mutex);
     try {
-        return Route(request);
+        return Route(request, lock);
     } catch (const std::exception&) {
         // The cause stays out of the reply: it may quote stored data.
         return ErrorReply(500, "Internal error");
@@ -183,7 +183,7 @@ std::optional<int64_t> ServiceApi::TokenUser(const ServiceRequest& request) {
     return select.Int(0);
 }
 
-ServiceReply ServiceApi::Route(const ServiceRequest& request) {
+ServiceReply ServiceApi::Route(const ServiceRequest& request, std::unique_lock<std::mutex>& lock) {
     const std::string path = request.Path.substr(0, request.Path.find('?'));
     const std::string query = path.size() < request.Path.size() ? request.Path.substr(path.size() + 1) : "";
     const bool get = request.Method == "GET";
@@ -210,8 +210,8 @@ ServiceReply ServiceApi::Route(const ServiceRequest& request) {
     if (!((get && endpoint->Get) || (post && endpoint->Post))) return ErrorReply(405, "Method not allowed");
 
     // Open to anyone.
-    if (path == "auth/signup") return SignUp(request);
-    if (path == "auth/login") return LogIn(request);
+    if (path == "auth/signup") return SignUp(request, lock);
+    if (path == "auth/login") return LogIn(request, lock);
     if (path == "auth/password-recovery") return RecoverAccount(request);
     if (path == "version" && get) return GetVersion();
 
@@ -241,7 +241,32 @@ ServiceReply ServiceApi::Route(const ServiceRequest& request) {
 
 // ---- Accounts ----
 
-ServiceReply ServiceApi::SignUp(const ServiceRequest& request) {
+namespace {
+
+// Hashing takes most of a log-in's time, so it runs without the lock and requests overlap.
+template <class Fn>
+auto Unlocked(std::unique_lock<std::mutex>& lock, Fn&& fn) {
+    lock.unlock();
+    struct Relock {
+        std::unique_lock<std::mutex>& Lock;
+        ~Relock() { Lock.lock(); }
+    } relock{lock};
+    return fn();
+}
+
+}  // namespace
+
+std::optional<ServiceReply> ServiceApi::NameOrEmailTaken(const services::SignUpCredentialsDTO& body) {
+    auto name = _db->Prepare("SELECT 1 FROM users WHERE username = ?");
+    name.Bind(1, body.username);
+    if (name.Step()) return ErrorReply(400, "Username already exists");
+    auto email = _db->Prepare("SELECT 1 FROM users WHERE email = ?");
+    email.Bind(1, body.email);
+    if (email.Step()) return ErrorReply(400, "Email already exists");
+    return std::nullopt;
+}
+
+ServiceReply ServiceApi::SignUp(const ServiceRequest& request, std::unique_lock<std::mutex>& lock) {
     ServiceReply refusal;
     auto body = ReadBody<services::SignUpCredentialsDTO>(request, refusal);
     if (!body) return refusal;
@@ -249,21 +274,15 @@ ServiceReply ServiceApi::SignUp(const ServiceRequest& request) {
     if (!LooksLikeEmail(body->email)) return ErrorReply(400, "Email is not valid");
     if (body->password.size() < 8 || body->password.size() > 128) return ErrorReply(400, "Password is not valid");
     if (body->tessikAddress.size() > 128) return ErrorReply(400, "Address is not valid");
-    {
-        auto exists = _db->Prepare("SELECT 1 FROM users WHERE username = ?");
-        exists.Bind(1, body->username);
-        if (exists.Step()) return ErrorReply(400, "Username already exists");
-    }
-    {
-        auto exists = _db->Prepare("SELECT 1 FROM users WHERE email = ?");
-        exists.Bind(1, body->email);
-        if (exists.Step()) return ErrorReply(400, "Email already exists");
-    }
+    if (auto taken = NameOrEmailTaken(*body)) return *taken;
     char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, body->password.data(), body->password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
-        return ErrorReply(500, "Internal error");
-    }
+    const int hashed = Unlocked(lock, [&] {
+        return crypto_pwhash_str(hash, body->password.data(), body->password.size(),
+                                 crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    });
+    if (hashed != 0) return ErrorReply(500, "Internal error");
+    // Asked again: another sign-up may have taken the name while this one hashed.
+    if (auto taken = NameOrEmailTaken(*body)) return *taken;
     int64_t id = 0;
     _db->Transaction([&] {
         auto insert = _db->Prepare(
@@ -282,25 +301,34 @@ ServiceReply ServiceApi::SignUp(const ServiceRequest& request) {
     return Ok(reply.dump());
 }
 
-ServiceReply ServiceApi::LogIn(const ServiceRequest& request) {
+ServiceReply ServiceApi::LogIn(const ServiceRequest& request, std::unique_lock<std::mutex>& lock) {
     ServiceReply refusal;
     auto body = ReadBody<services::UserCredentialsDTO>(request, refusal);
     if (!body) return refusal;
-    auto select = _db->Prepare(
-        "SELECT id, username, password_hash, tessik_address, confirmed, banned, active, room_manager "
-        "FROM users WHERE username = ?");
-    select.Bind(1, body->username);
-    if (!select.Step()) return ErrorReply(401, "Invalid credentials");
-    const std::string hash = select.Text(2);
-    if (crypto_pwhash_str_verify(hash.c_str(), body->password.data(), body->password.size()) != 0) {
-        return ErrorReply(401, "Invalid credentials");
+    int64_t id = 0;
+    std::string hash;
+    {
+        // Finished before the lock goes: an open statement would hold back other requests' commits.
+        auto select = _db->Prepare("SELECT id, password_hash FROM users WHERE username = ?");
+        select.Bind(1, body->username);
+        if (!select.Step()) return ErrorReply(401, "Invalid credentials");
+        id = select.Int(0);
+        hash = select.Text(1);
     }
-    const int64_t id = select.Int(0);
-    if (select.Int(4) == 0) return Ok(WriteRecord(services::MessageCode{0}));
-    if (select.Int(5) != 0) return Ok(WriteRecord(services::MessageCode{1}));
-    if (select.Int(6) == 0) return Ok(WriteRecord(services::MessageCode{2}));
-    services::AuthTokenDTO token{std::to_string(id), select.Text(1), RandomHex(32), select.Text(3),
-                                 select.Int(7) != 0};
+    const bool verified = Unlocked(lock, [&] {
+        return crypto_pwhash_str_verify(hash.c_str(), body->password.data(), body->password.size()) == 0;
+    });
+    if (!verified) return ErrorReply(401, "Invalid credentials");
+
+    // Read again after the wait: a ban or confirmation may have come in meanwhile.
+    auto user = _db->Prepare(
+        "SELECT username, tessik_address, confirmed, banned, active, room_manager FROM users WHERE id = ?");
+    user.Bind(1, id);
+    if (!user.Step()) return ErrorReply(401, "Invalid credentials");
+    if (user.Int(2) == 0) return Ok(WriteRecord(services::MessageCode{0}));
+    if (user.Int(3) != 0) return Ok(WriteRecord(services::MessageCode{1}));
+    if (user.Int(4) == 0) return Ok(WriteRecord(services::MessageCode{2}));
+    services::AuthTokenDTO token{std::to_string(id), user.Text(0), RandomHex(32), user.Text(1), user.Int(5) != 0};
     auto insert = _db->Prepare("INSERT INTO tokens (hash, user_id, expires) VALUES (?, ?, ?)");
     insert.Bind(1, Digest(token.accessToken)).Bind(2, id).Bind(3, Now() + _config.TokenLifetimeSeconds).Run();
     auto prune = _db->Prepare("DELETE FROM tokens WHERE expires <= ?");

@@ -23,6 +23,7 @@
 
 namespace services {
 class SqliteDb;
+struct SignUpCredentialsDTO;
 }
 
 namespace webservice {
@@ -57,7 +58,7 @@ public:
     ServiceApi(ServiceConfig config, WallClock now = {});
     ~ServiceApi();
 
-    // Thread-safe: requests are handled one at a time.
+    // Thread-safe: requests are handled one at a time, but for the password hashing of log-ins and sign-ups.
     ServiceReply Handle(const ServiceRequest& request);
 
     // Operator commands; false when the user does not exist.
@@ -73,12 +74,14 @@ public:
 
 private:
     struct Caller;
-    ServiceReply Route(const ServiceRequest& request);
+    // The lock is held throughout, except where a request lets go of it while it hashes.
+    ServiceReply Route(const ServiceRequest& request, std::unique_lock<std::mutex>& lock);
     bool HasServerKey(const ServiceRequest& request) const;
     std::optional<int64_t> TokenUser(const ServiceRequest& request);
 
-    ServiceReply SignUp(const ServiceRequest& request);
-    ServiceReply LogIn(const ServiceRequest& request);
+    ServiceReply SignUp(const ServiceRequest& request, std::unique_lock<std::mutex>& lock);
+    ServiceReply LogIn(const ServiceRequest& request, std::unique_lock<std::mutex>& lock);
+    std::optional<ServiceReply> NameOrEmailTaken(const services::SignUpCredentialsDTO& body);
     ServiceReply RecoverAccount(const ServiceRequest& request);
     ServiceReply StoredData(int64_t userId);
     ServiceReply SaveMech(int64_t userId, const ServiceRequest& request);

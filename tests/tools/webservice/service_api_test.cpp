@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -140,6 +141,25 @@ TEST_F(StandInTest, NamesWithSqlMetacharactersAreStoredAsTheyAre) {
     SignUp(name, "little-bobby");
     EXPECT_EQ(rig.Api->FindUser(name)->Username, name);
     EXPECT_FALSE(LogIn(name, "little-bobby").empty());
+    EXPECT_EQ(rig.Api->CountRows("users"), 1);
+}
+
+TEST_F(StandInTest, SignUpsRacingForOneNameLeaveOneAccount) {
+    // Hashing runs outside the service's lock, so these overlap.
+    std::vector<long> statuses;
+    for (int i = 0; i < 4; ++i) {
+        HttpRequest request{"POST", rig.BaseUrl() + "auth/signup", {},
+                            WriteRecord(services::SignUpCredentialsDTO{"zed", "zed" + std::to_string(i) + "@x.org",
+                                                                       "zed-password", ""}),
+                            true};
+        http.Send(request, [&](const HttpResponse& r) { statuses.push_back(r.Status); });
+    }
+    ASSERT_TRUE(rig.RunUntil([&] {
+        http.Poll();
+        return statuses.size() == 4;
+    }));
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200L), 1);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 400L), 3);
     EXPECT_EQ(rig.Api->CountRows("users"), 1);
 }
 
