@@ -619,26 +619,24 @@ ServiceReply ServiceApi::Scores(const ServiceRequest& request) {
     return Ok(reply.dump());
 }
 
+ServiceReply ServiceApi::SetAccountFlag(const std::string& userId, const char* sql, bool value) {
+    const auto id = ParseUserId(userId);
+    if (!id || !UserExists(*id)) return ErrorReply(400, "Unknown user");
+    auto update = _db->Prepare(sql);
+    update.Bind(1, int64_t{value ? 1 : 0}).Bind(2, *id).Run();
+    return Ok();
+}
+
 ServiceReply ServiceApi::Ban(const ServiceRequest& request) {
     ServiceReply refusal;
     auto body = ReadBody<services::BanUserJson>(request, refusal);
-    if (!body) return refusal;
-    const auto id = ParseUserId(body->id);
-    if (!id || !UserExists(*id)) return ErrorReply(400, "Unknown user");
-    auto update = _db->Prepare("UPDATE users SET banned = ? WHERE id = ?");
-    update.Bind(1, int64_t{body->isBanned ? 1 : 0}).Bind(2, *id).Run();
-    return Ok();
+    return body ? SetAccountFlag(body->id, "UPDATE users SET banned = ? WHERE id = ?", body->isBanned) : refusal;
 }
 
 ServiceReply ServiceApi::Deactivate(const ServiceRequest& request) {
     ServiceReply refusal;
     auto body = ReadBody<services::DisableAccountJson>(request, refusal);
-    if (!body) return refusal;
-    const auto id = ParseUserId(body->id);
-    if (!id || !UserExists(*id)) return ErrorReply(400, "Unknown user");
-    auto update = _db->Prepare("UPDATE users SET active = ? WHERE id = ?");
-    update.Bind(1, int64_t{body->isActive ? 1 : 0}).Bind(2, *id).Run();
-    return Ok();
+    return body ? SetAccountFlag(body->id, "UPDATE users SET active = ? WHERE id = ?", body->isActive) : refusal;
 }
 
 ServiceReply ServiceApi::GetVersion() {

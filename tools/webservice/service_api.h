@@ -91,6 +91,8 @@ private:
     ServiceReply Scores(const ServiceRequest& request);
     ServiceReply Ban(const ServiceRequest& request);
     ServiceReply Deactivate(const ServiceRequest& request);
+    // sql binds the flag, then the user's id.
+    ServiceReply SetAccountFlag(const std::string& userId, const char* sql, bool value);
     ServiceReply GetVersion();
     ServiceReply SetVersion(const ServiceRequest& request);
     ServiceReply EnergyUpdate(const ServiceRequest& request, std::optional<int64_t> tokenUser);
