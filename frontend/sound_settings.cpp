@@ -11,6 +11,8 @@
 namespace frontend {
 
 SoundSettings* SoundSettings::Instance = nullptr;
+const std::vector<std::string> SoundSettings::kEffects = {"ui_click", "ui_toggle", "ui_open",
+                                                          "ui_back",  "shot",      "hit"};
 engine::Event<int> PlaySoundButton::OnClicked;
 engine::Event<int> PlaySoundCheckBox::OnClickedCheckBox;
 
@@ -32,6 +34,11 @@ void SoundSettings::Awake() {
     if (!AudioMixerSounds) AudioMixerSounds = &engine::AudioMixer::Named(kSoundsGroup);
     if (!AudioSource) AudioSource = GetComponent<engine::AudioSource>();
     if (AudioSource && !AudioSource->OutputAudioMixerGroup) AudioSource->OutputAudioMixerGroup = AudioMixerSfx;
+    if (SoundClips.empty()) {
+        for (const std::string& name : kEffects) {
+            SoundClips.push_back(engine::AudioClip::LoadResource(name));
+        }
+    }
 }
 
 void SoundSettings::OnEnable() {

@@ -3,6 +3,7 @@
 // boxes play. One instance lives from the first scene that brings it to the end of the process.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
@@ -21,6 +22,10 @@ public:
     // the second.
     static constexpr const char* kSfxGroup = "Sfx";
     static constexpr const char* kSoundsGroup = "Sounds";
+
+    // The shipped effects, in the order of their sound index (assets/audio/README.md); loaded
+    // when no clips were set.
+    static const std::vector<std::string> kEffects;
 
     static SoundSettings* Instance;
 

@@ -9,6 +9,7 @@
 
 #include "engine/audio/audio_device.h"
 #include "engine/core/log.h"
+#include "engine/platform/resources.h"
 
 namespace engine {
 namespace {
@@ -69,6 +70,10 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& file) {
         return nullptr;
     }
     return std::shared_ptr<AudioClip>(new AudioClip(file.stem().string(), file, length));
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadResource(std::string_view name) {
+    return Load(ResourcesDir() / "audio" / (std::string(name) + ".wav"));
 }
 
 std::shared_ptr<AudioClip> AudioClip::Silent(std::string name, float lengthSeconds) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct Mix_Chunk;
 
@@ -14,6 +15,8 @@ class AudioClip {
 public:
     // Null, with the file and the reason in the log, when the file is missing or not a PCM WAV.
     static std::shared_ptr<AudioClip> Load(const std::filesystem::path& file);
+    // The shipped sound of that name (assets/audio/<name>.wav).
+    static std::shared_ptr<AudioClip> LoadResource(std::string_view name);
     // A clip of that length and no samples (for tests and for silence).
     static std::shared_ptr<AudioClip> Silent(std::string name, float lengthSeconds);
 

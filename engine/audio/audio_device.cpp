@@ -51,6 +51,8 @@ bool AudioDevice::Open() {
     if (s.Open) {
         return true;
     }
+    // Each attempt says once whether it will be heard.
+    s.ToldSilent = false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         ReportSilent(std::string("no audio device (") + SDL_GetError() + ")");
         return false;
