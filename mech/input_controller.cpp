@@ -214,22 +214,6 @@ void InputController::AimingJoystickUp() {
 
 // ---- stick values ----
 
-float InputController::GetHorizontalValue() const {
-    if (UseJoystick) {
-        return ClanqorInput ? ClanqorInput->MechController().Move.ReadValue().x : 0.f;
-    }
-    engine::OnScreenJoystick* s = Stick(kMovementStick);
-    return s ? s->Horizontal() : 0.f;
-}
-
-float InputController::GetVerticalValue() const {
-    if (UseJoystick) {
-        return ClanqorInput ? ClanqorInput->MechController().Move.ReadValue().y : 0.f;
-    }
-    engine::OnScreenJoystick* s = Stick(kMovementStick);
-    return s ? s->Vertical() : 0.f;
-}
-
 namespace {
 const char* AimStickName(int16_t attack) {
     switch (attack) {
@@ -241,23 +225,23 @@ const char* AimStickName(int16_t attack) {
 }
 }  // namespace
 
-float InputController::GetHorizontal2Value() const {
+engine::Vector2 InputController::StickValue(bool aim) const {
     if (UseJoystick) {
-        return ClanqorInput ? ClanqorInput->MechController().Aim.ReadValue().x : 0.f;
+        if (!ClanqorInput) {
+            return engine::Vector2{0.f};
+        }
+        auto& m = ClanqorInput->MechController();
+        return (aim ? m.Aim : m.Move).ReadValue();
     }
-    const char* name = AimStickName(JoystickAiming);
+    const char* name = aim ? AimStickName(JoystickAiming) : kMovementStick;
     engine::OnScreenJoystick* s = name ? Stick(name) : nullptr;
-    return s ? s->Horizontal() : 0.f;
+    return s ? engine::Vector2{s->Horizontal(), s->Vertical()} : engine::Vector2{0.f};
 }
 
-float InputController::GetVertical2Value() const {
-    if (UseJoystick) {
-        return ClanqorInput ? ClanqorInput->MechController().Aim.ReadValue().y : 0.f;
-    }
-    const char* name = AimStickName(JoystickAiming);
-    engine::OnScreenJoystick* s = name ? Stick(name) : nullptr;
-    return s ? s->Vertical() : 0.f;
-}
+float InputController::GetHorizontalValue() const { return StickValue(false).x; }
+float InputController::GetVerticalValue() const { return StickValue(false).y; }
+float InputController::GetHorizontal2Value() const { return StickValue(true).x; }
+float InputController::GetVertical2Value() const { return StickValue(true).y; }
 
 // ---- devices ----
 

@@ -116,6 +116,8 @@ private:
     void Release(int16_t attack);
     void ShowRightArmMarker();
     engine::OnScreenJoystick* Stick(const char* name) const;
+    // The move stick, or the aim stick of the current attack, on the path in use.
+    engine::Vector2 StickValue(bool aim) const;
     void RemoveRegistrations();
 
     bool _cancel = false;

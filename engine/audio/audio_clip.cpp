@@ -9,7 +9,7 @@
 
 #include "engine/audio/audio_device.h"
 #include "engine/core/log.h"
-#include "engine/platform/resources.h"
+#include "engine/platform/app_paths.h"
 
 namespace engine {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/platform/resources.h"
+#include "engine/platform/app_paths.h"
 
 namespace engine {
 
