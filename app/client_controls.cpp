@@ -64,7 +64,7 @@ void ClientControls::Start(engine::World& world, frontend::SettingsOverlay& over
     engine::GameObject& music = world.CreateGameObject("Music");
     music.SetActive(false);  // the clip is in place before it wakes
     music.AddComponent<engine::AudioSource>();
-    music.AddComponent<frontend::MusicManager>().Clip = engine::AudioClip::LoadResource("music_menu");
+    music.AddComponent<frontend::MusicManager>().Clip = engine::AudioClip::LoadResource("music_arena");
     music.SetActive(true);
 
     overlay.OnVolumeChanged = [this](float v) {

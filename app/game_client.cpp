@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/platform/app_paths.h"
 #include "engine/render/gl.h"
 #include "engine/ui/ui_draw.h"
 #include "mech/movement_controller.h"
@@ -53,6 +54,8 @@ bool GameClient::Start() {
     }
     _ui = std::make_unique<engine::ui::UiContext>(*_window, engine::ui::DefaultFontFile(_options.AssetsFolder));
     _settings = std::make_unique<frontend::SettingsOverlay>(_screen);
+    // The sounds and the language table come from the same content.
+    engine::SetResourcesDir(_options.AssetsFolder);
     _controls.Start(_world, *_settings);
     AddEventHandler([this](const SDL_Event& event) { _controls.HandleEvent(event); });
     AddUiHook([this] { _controls.DrawSticks(); });
