@@ -14,6 +14,9 @@ class DevelopperSettings;
 namespace lobby {
 class AutoHostClient;
 }
+namespace services {
+class WebRequestsManager;
+}
 
 namespace app {
 
@@ -47,6 +50,7 @@ private:
     config::AppConfiguration* _configuration;
     config::DevelopperSettings* _developperSettings;
     lobby::AutoHostClient* _autoHostClient;
+    services::WebRequestsManager* _webRequestsManager;
 };
 
 }  // namespace app
