@@ -255,6 +255,7 @@ TEST_F(ProjectilesTest, AShellPeaksHalfwayAndBurstsAtItsDistanceOnTheFloor) {
     shell.BulletImpact = "projectiles/impacts/mortar_blast";
     shell.BulletImpactOnServer = true;
     shell.SetupBullet(SetupFrom(&shooter, 12.0f, 5.0f, 10.0f));
+    const int32_t power = shell.DamagePower;
     engine::Ref<engine::GameObject> flying(&shell.GetGameObject());
 
     // Distance 10 at speed 5: 0.1 s of pause, 2 s of flight, a peak of
@@ -281,7 +282,7 @@ TEST_F(ProjectilesTest, AShellPeaksHalfwayAndBurstsAtItsDistanceOnTheFloor) {
     ASSERT_NE(blast, nullptr);
     EXPECT_NEAR(blast->GetTransform().Position().z, 10.0f, 0.15f);
     EXPECT_EQ(blast->GetTransform().Position().y, 0.0f);
-    EXPECT_EQ(blast->GetComponent<AreaDamage>()->DamagePower, shell.DamagePower);
+    EXPECT_EQ(blast->GetComponent<AreaDamage>()->DamagePower, power);
 }
 
 TEST_F(ProjectilesTest, AShellBurstsOnAnEnemyWithoutDamagingItItself) {
