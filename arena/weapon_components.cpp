@@ -27,7 +27,6 @@ using Fields = nlohmann::ordered_json;
 using engine::TemplateFieldError;
 
 constexpr float kLargest = 1.0e6f;
-constexpr float kTiny = 1.0e-6f;
 constexpr int kInt16Max = std::numeric_limits<int16_t>::max();
 
 // Field names are the components' own member names; anything else is a
