@@ -458,7 +458,7 @@ TEST_F(Framework, MalformedMessagesAreDroppedCountedAndEndTheConnection) {
     for (int i = 0; i < 2; ++i) _rig.Clients[0]->Send(Channel::Reliable, std::vector<uint8_t>{0x63});
     _rig.Step(3);
     EXPECT_TRUE(_rig.Server->Connections().empty());
-    EXPECT_TRUE(log.Contains("too many malformed messages"));
+    EXPECT_TRUE(log.Contains("too many malformed or refused messages"));
 }
 
 TEST_F(Framework, TemplatesBuildTheSameObjectOnBothSides) {

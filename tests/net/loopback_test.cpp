@@ -93,8 +93,8 @@ TEST_F(Loopback, MatchesStayApartCommandsNeedOwnershipChangesAreSparseAndLeavers
     ASSERT_TRUE(Pump([&] { return firstOnSecond->Score.Get() == 6; }));
     EXPECT_EQ(firstOnSecond->Label.Get(), "local");
     EXPECT_EQ(firstOnSecond->ScoreChanges.back(), (std::pair<int32_t, int32_t>{5, 6}));
-    EXPECT_GT(_rig.Clients[1]->RoundTripTime(), 0.0);
-    EXPECT_GT(_rig.Server->RoundTripTime(players[0]->ConnectionToClient()), 0.0);
+    EXPECT_GT(_rig.Clients[1]->RoundTripMilliseconds(), 0.0);
+    EXPECT_GT(_rig.Server->RoundTripMilliseconds(players[0]->ConnectionToClient()), 0.0);
 
     // The second player leaves: its objects go on every observer and on the server.
     uint32_t leaver = players[1]->NetId();

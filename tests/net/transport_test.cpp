@@ -99,8 +99,8 @@ TEST_P(TransportTest, ConnectsExchangesBothChannelsAndDisconnects) {
     ASSERT_TRUE(rig.PumpUntil([&] { return client.Connected() && rig.Count(rig.ServerEvents, Type::Connected) == 1; }));
     ConnectionId id = rig.ServerEvents[0].Connection;
     EXPECT_NE(id, 0u);
-    EXPECT_GT(rig.Server->RoundTripTime(id), 0.0);
-    EXPECT_EQ(rig.Server->RoundTripTime(id + 100), 0.0);
+    EXPECT_GT(rig.Server->RoundTripMilliseconds(id), 0.0);
+    EXPECT_EQ(rig.Server->RoundTripMilliseconds(id + 100), 0.0);
     rig.ServerEvents.clear();
 
     // Reliable messages arrive all and in order, both ways.
