@@ -62,6 +62,9 @@ public:
     }
     // At most maxBytes bytes of UTF-8; an absent string passes.
     ArgumentCheck& Length(std::string_view name, std::string_view text, size_t maxBytes);
+    ArgumentCheck& Length(std::string_view name, const std::string& text, size_t maxBytes) {
+        return Length(name, std::string_view(text), maxBytes);
+    }
     ArgumentCheck& Length(std::string_view name, const std::optional<std::string>& text, size_t maxBytes);
     // At most maxItems items; an absent list passes.
     template <typename T>
