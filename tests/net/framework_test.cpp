@@ -847,5 +847,50 @@ TEST(CallIds, ComeFromSignaturesSpelledInOurCode) {
     EXPECT_TRUE(CallRegistry::Problems().empty());
 }
 
+TEST(ObjectState, AnObserverThatCannotGetAnObjectsStateIsCutOffNeverLeftStale) {
+    TransportSettings small;
+    small.MaxPacketBytes = 1024;
+    MemoryNetwork network(1, small);
+    Rig rig(network.CreateServer());
+    ASSERT_TRUE(rig.Server->Start(0));
+    auto connect = [&] {
+        auto& client = rig.AddClient(network.CreateClient());
+        EXPECT_TRUE(client.Connect("", rig.Server->Port()));
+        rig.Step(3);
+        return &client;
+    };
+    NetworkClient* first = connect();
+    NetworkClient* second = connect();
+    auto& mech = BuildMech(rig.ServerWorld());
+    ASSERT_TRUE(rig.Server->Spawn(mech));  // the server's own: it outlives every connection
+    auto* state = mech.GetComponent<TestMech>();
+    const uint32_t netId = mech.GetComponent<NetworkIdentity>()->NetId();
+    rig.Step(6);
+    ASSERT_NE(second->Find(netId), nullptr);
+
+    engine::LogCapture log;
+    // A change block larger than a message may be: neither observer may keep the old value.
+    state->MatchName.Set(std::string(2000, 'm'));
+    rig.Step(6);
+    EXPECT_FALSE(first->IsConnected());
+    EXPECT_FALSE(second->IsConnected());
+    EXPECT_TRUE(log.Contains("disconnected: the changes of object " + std::to_string(netId) +
+                             " could not be sent (2021 bytes, the limit is 1024)"));
+    // A newcomer cannot be given the object's spawn either.
+    NetworkClient* third = connect();
+    rig.Step(3);
+    EXPECT_FALSE(third->IsConnected());
+    EXPECT_TRUE(log.Contains("disconnected: the spawn of object " + std::to_string(netId)));
+    EXPECT_EQ(rig.Server->Counters().StateNotSent, 3u);
+
+    // Once the state fits again, observers get it whole.
+    state->MatchName.Set("fits");
+    NetworkClient* fourth = connect();
+    rig.Step(3);
+    ASSERT_TRUE(fourth->IsConnected());
+    ASSERT_NE(fourth->Find(netId), nullptr);
+    EXPECT_EQ(fourth->Find(netId)->GetGameObject().GetComponent<TestMech>()->MatchName.Get(), "fits");
+}
+
 }  // namespace
 }  // namespace net
