@@ -2,6 +2,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <iterator>
 #include <mutex>
 #include <stdexcept>
@@ -140,6 +141,17 @@ void EnetServerTransport::WatchHandshakes() {
             _halfOpen.erase(known);
             enet_peer_reset(peer);
         }
+    }
+    // Half-open peers may hold at most half the slots. The oldest go first: an honest peer
+    // finishes within a round trip, so the one waiting longest is the least likely to.
+    const size_t cap = std::max<size_t>(1, _settings.MaxConnections / 2);
+    while (_halfOpen.size() > cap) {
+        auto oldest = std::min_element(_halfOpen.begin(), _halfOpen.end(), [now](const auto& a, const auto& b) {
+            return now - a.second.FirstSeenMs > now - b.second.FirstSeenMs;
+        });
+        ++_handshakeTimeouts;
+        enet_peer_reset(oldest->first);
+        _halfOpen.erase(oldest);
     }
 }
 

@@ -31,8 +31,9 @@ public:
     size_t MaxMessageBytes() const override { return _settings.MaxPacketBytes; }
     double RoundTripMilliseconds(ConnectionId connection) const override;
 
-    // Slots taken back from peers that never finished connecting, and
-    // attempts turned away for coming too often from one address.
+    // Slots taken back from peers that did not finish connecting in time (or
+    // held more than half the slots), and attempts turned away for coming too
+    // often from one address.
     uint64_t HandshakeTimeouts() const { return _handshakeTimeouts; }
     uint64_t RefusedAttempts() const { return _refusedAttempts; }
 
