@@ -1,5 +1,6 @@
 #include "net/remote_call.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
@@ -47,6 +48,13 @@ uint32_t CallRegistry::Register(CallInfo info) {
 }
 
 const std::vector<std::string>& CallRegistry::Problems() { return Clashes(); }
+
+std::vector<uint32_t> CallRegistry::Ids() {
+    std::vector<uint32_t> ids;
+    for (const auto& [id, call] : Calls()) ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
 
 const CallInfo* CallRegistry::Find(uint32_t id) {
     auto it = Calls().find(id);

@@ -67,6 +67,8 @@ public:
     static const std::vector<std::string>& Problems();
     // The wire id of a signature.
     static uint32_t IdOf(std::string_view signature);
+    // Every registered id, in increasing order.
+    static std::vector<uint32_t> Ids();
 };
 
 template <typename Owner>
