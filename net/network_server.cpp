@@ -312,19 +312,26 @@ void NetworkServer::NetworkReceive() {
     const auto deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(
                            std::chrono::duration<double, std::milli>(_settings.ReceiveMillisecondsPerFrame));
+    // Small batches, so the clock is read often enough; a batch that comes back short means
+    // the transport has nothing more for now.
+    constexpr size_t kBatch = 64;
     size_t handled = 0;
+    bool drained = false;
     while (handled < _settings.ReceiveEventsPerFrame) {
         if (_nextEvent == _events.size()) {
+            if (drained) break;
             _events.clear();
             _nextEvent = 0;
-            _transport->Poll(_events, _settings.ReceiveEventsPerFrame - handled);
+            const size_t want = std::min(kBatch, _settings.ReceiveEventsPerFrame - handled);
+            _transport->Poll(_events, want);
+            drained = _events.size() < want;
             if (_events.empty()) break;
         }
         // Moved out first: a handler may disconnect and so reach the list.
         TransportEvent event = std::move(_events[_nextEvent++]);
         HandleEvent(event);
         ++handled;
-        if (handled % 32 == 0 && Clock::now() >= deadline) break;
+        if (_nextEvent == _events.size() && Clock::now() >= deadline) break;
     }
     if (_nextEvent == _events.size()) {
         _events.clear();

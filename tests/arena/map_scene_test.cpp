@@ -59,10 +59,12 @@ TEST_F(ShowPingsTest, RefreshesOnceASecondWithTheRoundTripRule) {
     EXPECT_EQ(pings.Text(), "");
 }
 
-TEST_F(ShowPingsTest, ReadsTheClientsRoundTripTimeAsItComes) {
+TEST(ShowPings, ReadsTheClientsRoundTripTimeAsItComes) {
     // The transport's figure goes in unconverted: one unit, milliseconds, from end to end.
     net::MemoryNetwork network;
     network.SetFaults({.DelayPolls = 40});
+    engine::ManualClock clock;
+    engine::World world(clock, 3);  // after the network: its client goes first
     auto server = network.CreateServer();
     ASSERT_TRUE(server->Start(0));
     net::NetworkClient& client = world.AddSystem(std::make_unique<net::NetworkClient>(network.CreateClient()));

@@ -24,6 +24,7 @@ public:
         for (int i = 0; i < frames; ++i) {
             _server.Clock.Advance(seconds);
             _server.World->Frame();
+            if (AfterServerFrame) AfterServerFrame();
             for (auto& side : _clients) {
                 side->Clock.Advance(seconds);
                 side->World->Frame();
@@ -44,6 +45,8 @@ public:
     net::NetworkServer* Server = nullptr;
     std::vector<net::NetworkClient*> Clients;
     std::function<void()> AfterFrame;
+    // Between the server's frame and the clients' (benchmarks time the server alone).
+    std::function<void()> AfterServerFrame;
 
 protected:
     // A new client world with a client on `transport`.
