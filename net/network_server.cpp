@@ -333,11 +333,11 @@ void NetworkServer::NetworkReceive() {
         ++handled;
         if (_nextEvent == _events.size() && Clock::now() >= deadline) break;
     }
+    // What is left over waits in _events (one batch at most) or in the transport, whose
+    // queues are bounded by its settings; nothing here grows with a flood.
     if (_nextEvent == _events.size()) {
         _events.clear();
         _nextEvent = 0;
-        // A flood grew the list; a quiet frame gives the memory back.
-        if (handled < 64 && _events.capacity() > 256) _events.shrink_to_fit();
     }
     const double now = World().Time();
     for (auto& [id, connection] : _connections)
