@@ -327,7 +327,6 @@ void NetworkServer::NetworkReceive() {
             drained = _events.size() < want;
             if (_events.empty()) break;
         }
-        // Moved out first: a handler may disconnect and so reach the list.
         TransportEvent event = std::move(_events[_nextEvent++]);
         HandleEvent(event);
         ++handled;
