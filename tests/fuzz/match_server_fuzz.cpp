@@ -162,12 +162,15 @@ void SendCommand(Harness& h, const uint8_t* payload, size_t size) {
 }
 
 void SendMoves(Harness& h, const uint8_t* payload, size_t size) {
-    engine::GameObject* mech = h.FuzzersMech();
-    if (!mech) return;
-    auto* movement = mech->GetComponent<MovementController>();
-    if (!movement) return;
-    engine::Vector3 at = mech->GetTransform().Position();
+    engine::Vector3 at(0.0f);
+    bool started = false;
     for (size_t i = 0; i + 12 <= size; i += 12) {
+        // Resolved afresh each time: a move may get the client cut off and its mech destroyed.
+        engine::GameObject* mech = h.FuzzersMech();
+        auto* movement = mech ? mech->GetComponent<MovementController>() : nullptr;
+        if (!movement) return;
+        if (!started) at = mech->GetTransform().Position();
+        started = true;
         int32_t offset[3];
         std::memcpy(offset, payload + i, sizeof(offset));
         at += engine::Vector3(offset[0], offset[1], offset[2]) * 0.001f;
