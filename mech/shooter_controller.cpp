@@ -14,6 +14,7 @@
 #include "mech/robot_parts.h"
 #include "mech/stats.h"
 #include "mech/weapon_command_checks.h"
+#include "net/argument_check.h"
 #include "net/network_identity.h"
 #include "net/network_server.h"
 
@@ -464,19 +465,23 @@ void ShooterController::AddCharge() {
 
 // ---------------------------------------------------------------- commands
 
+// The arguments a client sends are checked where they arrive; a refusal
+// costs the sender like a malformed message. The entry points then hold them
+// to the weapon's reach, as they do a bot's.
+
 void ShooterController::HandleCmdUseRightArm(uint32_t objectId) { ServerUseRightArm(objectId); }
 void ShooterController::HandleCmdUseRightArmToDirection(engine::Quaternion direction) {
-    ServerUseRightArmToDirection(direction);
+    if (AcceptArguments(net::ArgumentCheck().Rotation("direction", direction))) ServerUseRightArmToDirection(direction);
 }
 void ShooterController::HandleCmdUseRightArmToPosition(engine::Vector3 position) {
-    ServerUseRightArmToPosition(position);
+    if (AcceptArguments(net::ArgumentCheck().Finite("position", position))) ServerUseRightArmToPosition(position);
 }
 void ShooterController::HandleCmdUseLeftArm(uint32_t objectId) { ServerUseLeftArm(objectId); }
 void ShooterController::HandleCmdUseLeftArmToDirection(engine::Quaternion direction) {
-    ServerUseLeftArmToDirection(direction);
+    if (AcceptArguments(net::ArgumentCheck().Rotation("direction", direction))) ServerUseLeftArmToDirection(direction);
 }
 void ShooterController::HandleCmdUseLeftArmToPosition(engine::Vector3 position) {
-    ServerUseLeftArmToPosition(position);
+    if (AcceptArguments(net::ArgumentCheck().Finite("position", position))) ServerUseLeftArmToPosition(position);
 }
 
 // ---------------------------------------------------------------- client calls

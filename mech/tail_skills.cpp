@@ -15,6 +15,7 @@
 #include "mech/shooter_controller.h"
 #include "mech/stats.h"
 #include "mech/weapon_command_checks.h"
+#include "net/argument_check.h"
 
 namespace mech {
 namespace {
@@ -257,8 +258,12 @@ engine::Routine ShooterController::Immunity(float immunityTime) {
 
 void ShooterController::HandleCmdUseTail(uint32_t objectId) { ServerUseTail(objectId); }
 void ShooterController::HandleCmdUseTailNotId() { ServerUseTailNotId(); }
-void ShooterController::HandleCmdUseTailManual(engine::Quaternion direction) { ServerUseTailManual(direction); }
-void ShooterController::HandleCmdUseTailToPosition(engine::Vector3 position) { ServerUseTailToPosition(position); }
+void ShooterController::HandleCmdUseTailManual(engine::Quaternion direction) {
+    if (AcceptArguments(net::ArgumentCheck().Rotation("direction", direction))) ServerUseTailManual(direction);
+}
+void ShooterController::HandleCmdUseTailToPosition(engine::Vector3 position) {
+    if (AcceptArguments(net::ArgumentCheck().Finite("position", position))) ServerUseTailToPosition(position);
+}
 void ShooterController::HandleCmdUseTailEffectAndAnimation(bool active, bool animationActive) {
     RpcUseTailEffectAndAnimation(active, animationActive, false);
 }

@@ -234,6 +234,42 @@ TEST_F(ShooterTest, RefusedArmCommandsCostNothing) {
     EXPECT_EQ(shooter.RunningRoutines(), 0);
 }
 
+TEST_F(ShooterTest, ForgedCommandArgumentsAreRefusedWhereTheyArrive) {
+    rig.AddClient(network.CreateClient()).Connect("", rig.Server->Port());
+    rig.Step(5);
+    mech::MechSpawn spawn;
+    spawn.Owner = rig.Server->Connections().at(0);
+    spawn.MatchKey = test::MatchKey();
+    spawn.MatchId = "match-1";
+    engine::GameObject* object =
+        SpawnHumanMech(*rig.Server, *test::ShippedCatalogue(), test::ShippedLoadout(), spawn);
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(rig.StepUntil([&] { return rig.OnClient<ShooterController>(0, *object) != nullptr; }, 100));
+    ShooterController& sent = *rig.OnClient<ShooterController>(0, *object);
+    auto& stats = *object->GetComponent<Stats>();
+    float energy = stats.Energy.Get();
+    struct Case {
+        const char* Name;
+        std::function<void()> Send;
+    };
+    const Case cases[] = {
+        {"right arm, direction not a number", [&] { sent.CmdUseRightArmToDirection({kNaN, 0, 0, 1}); }},
+        {"right arm, infinite point", [&] { sent.CmdUseRightArmToPosition({0, kInf, 0}); }},
+        {"left arm, direction of no length", [&] { sent.CmdUseLeftArmToDirection({0, 0, 0, 0}); }},
+        {"left arm, point not a number", [&] { sent.CmdUseLeftArmToPosition({kNaN, 0, 0}); }},
+        {"tail, direction not a number", [&] { sent.CmdUseTailManual({0, kNaN, 0, 0}); }},
+        {"tail, infinite point", [&] { sent.CmdUseTailToPosition({kInf, 0, 0}); }},
+    };
+    uint64_t refused = rig.Server->Counters().RefusedArguments;
+    for (const Case& c : cases) {
+        c.Send();
+        rig.Step(2);
+        EXPECT_EQ(rig.Server->Counters().RefusedArguments, ++refused) << c.Name;
+    }
+    EXPECT_GE(stats.Energy.Get(), energy) << "nothing fired";
+    EXPECT_LE(object->GetComponent<ShooterController>()->TailCooldown.Get(), 0.0f);
+}
+
 TEST_F(ShooterTest, ADirectionIsNormalisedAndAFarPointPulledInToTheReach) {
     PlayerMechController& mech = rig.SpawnBot({0, 1.08f, 0}, 1);
     ShooterController& shooter = *mech.ShooterController;
