@@ -182,6 +182,18 @@ TEST_F(ProjectilesTest, AStraightBulletsImpactIsMadeInsideItsMatchAndDamagesTher
     EXPECT_EQ(area->MapIndex, 2);
     rig.Run(0.1);
     EXPECT_LT(LifeOf(enemy), life) << "the impact found its match's mech";
+
+    // A bullet removed with its match (not ended by a hit, range or
+    // lifetime) makes no impact.
+    auto& torn = World().CreateGameObject("torn", &match.GetTransform());
+    torn.AddComponent<net::NetworkIdentity>().SetMatchKey(mech::test::MatchKey());
+    auto& doomed = torn.AddComponent<NormalBullet>();
+    doomed.BulletImpact = "projectiles/impacts/spore_patch";
+    doomed.BulletImpactOnServer = true;
+    doomed.SetupBullet(SetupFrom(&shooter));
+    World().Destroy(&match);
+    rig.Step();
+    EXPECT_EQ(World().FindGameObject("spore_patch"), nullptr);
 }
 
 // ---------------------------------------------------------------- set-up power
