@@ -1,7 +1,8 @@
-// Checks a generated creature sample set: complete tables and atlas, and every allowed creature (or,
-// by default, a covering subset) mixing into a skeleton the skeleton reader accepts.
+// Checks a generated creature sample set: complete tables and atlas, and the creatures it allows
+// mixing into a skeleton the skeleton reader accepts: by default every sample with every body, with
+// --every-pair every pair of choices (see ComboCover).
 //
-// Usage: creature_samples_validate <set folder> [--all-combos]
+// Usage: creature_samples_validate <set folder> [--every-pair]
 
 #include <iostream>
 #include <string>
@@ -10,8 +11,8 @@
 #include "tools/creature_samples/sample_set.h"
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3 || (argc == 3 && std::string(argv[2]) != "--all-combos")) {
-        std::cerr << "usage: creature_samples_validate <set folder> [--all-combos]\n";
+    if (argc < 2 || argc > 3 || (argc == 3 && std::string(argv[2]) != "--every-pair")) {
+        std::cerr << "usage: creature_samples_validate <set folder> [--every-pair]\n";
         return 2;
     }
     creature::samples::SampleSet set;
@@ -23,7 +24,9 @@ int main(int argc, char** argv) {
     }
     auto problems = creature::samples::CheckTables(set);
     size_t combos = 0;
-    creature::samples::ForEachAllowedCombo(set, argc == 3, [&](const creature::samples::AdultCombo& combo) {
+    const auto cover = argc == 3 ? creature::samples::ComboCover::EveryPair
+                                : creature::samples::ComboCover::EachSampleWithEachBody;
+    creature::samples::ForEachAllowedCombo(set, cover, [&](const creature::samples::AdultCombo& combo) {
         ++combos;
         try {
             auto mixed = set.store.GenerateAssetLite(combo, "");
