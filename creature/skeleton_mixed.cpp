@@ -71,6 +71,22 @@ std::vector<float> TimesOf(const std::vector<Key>& keys) {
 
 }  // namespace
 
+size_t AttachmentCache::KeyHash::operator()(const Key& k) const {
+    return std::hash<const void*>{}(k.record) ^ (std::hash<std::string>{}(k.name) * 31) ^
+           std::hash<float>{}(k.scale);
+}
+
+std::shared_ptr<const s2d::Attachment> AttachmentCache::Find(const mixer::SampleSkinAttachmentData* record,
+                                                             std::string_view name, float scale) const {
+    auto it = _entries.find(Key{record, std::string(name), scale});
+    return it == _entries.end() ? nullptr : it->second.attachment;
+}
+
+void AttachmentCache::Put(const std::shared_ptr<const mixer::SampleSkinAttachmentData>& record,
+                          const std::string& name, float scale, std::shared_ptr<const s2d::Attachment> attachment) {
+    _entries[Key{record.get(), name, scale}] = Value{record, std::move(attachment)};
+}
+
 SkeletonMixed::SkeletonMixed(std::vector<const s2d::Atlas*> atlases)
     : _attachmentLoader(std::make_shared<s2d::AtlasAttachmentLoader>(std::move(atlases))) {}
 
@@ -484,7 +500,19 @@ std::shared_ptr<s2d::SkeletonData> SkeletonMixed::ReadSkeletonData(const mixer::
             int slotIndex = data->FindSlot(slotName);
             for (const auto& [attachmentName, attachment] : attachments) {
                 try {
-                    auto read = ReadAttachment(*attachment, *skin, slotIndex, attachmentName, *data);
+                    std::shared_ptr<const s2d::Attachment> read;
+                    bool keep = attachmentCache != nullptr && slotIndex >= 0 && !attachment->HasWeightedVertices() &&
+                                (attachment->type.empty() || EqualsIgnoringCase(attachment->type, "region") ||
+                                 EqualsIgnoringCase(attachment->type, "mesh"));
+                    if (keep) {
+                        read = attachmentCache->Find(attachment.get(), attachmentName, Scale);
+                    }
+                    if (!read) {
+                        read = ReadAttachment(*attachment, *skin, slotIndex, attachmentName, *data);
+                        if (keep && read) {
+                            attachmentCache->Put(attachment, attachmentName, Scale, read);
+                        }
+                    }
                     if (read) {
                         skin->SetAttachment(slotIndex, attachmentName, std::move(read));
                     }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "creature/core/mixed_skeleton_data.h"
@@ -20,6 +21,34 @@ namespace creature {
 namespace mixer = VorpelCore::VorpelMixer;
 namespace s2d = engine::skeleton2d;
 
+// Region and plain mesh attachments read from the sample store's own records are the same for every
+// creature read at one scale from one atlas, so a builder keeps them and hands them out again.
+// Records with bone weights are renumbered per creature and never kept.
+class AttachmentCache {
+public:
+    std::shared_ptr<const s2d::Attachment> Find(const mixer::SampleSkinAttachmentData* record,
+                                                std::string_view name, float scale) const;
+    void Put(const std::shared_ptr<const mixer::SampleSkinAttachmentData>& record, const std::string& name,
+             float scale, std::shared_ptr<const s2d::Attachment> attachment);
+    size_t Size() const { return _entries.size(); }
+
+private:
+    struct Key {
+        const mixer::SampleSkinAttachmentData* record;
+        std::string name;
+        float scale;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const;
+    };
+    struct Value {
+        std::shared_ptr<const mixer::SampleSkinAttachmentData> record;  // keeps the key's address taken
+        std::shared_ptr<const s2d::Attachment> attachment;
+    };
+    std::unordered_map<Key, Value, KeyHash> _entries;
+};
+
 class SkeletonMixed {
 public:
     // Attachments find their regions in these atlases.
@@ -29,6 +58,8 @@ public:
 
     // Multiplies every length and position read.
     float Scale = 1.0F;
+    // Attachments shared between reads over the same atlas (nullable).
+    AttachmentCache* attachmentCache = nullptr;
 
     // Errors end the read (ArgumentError for no data, SkeletonReadError otherwise); a skin attachment
     // that cannot be read is left out, with a warning when logError is true.

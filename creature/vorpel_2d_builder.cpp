@@ -125,6 +125,7 @@ std::shared_ptr<SkeletonDataAsset> Vorpel2dBuilder::CreateMixedSkeletonDataAsset
         asset->scale = scale;
         SkeletonMixed reader(std::vector<const engine::skeleton2d::Atlas*>{&atlas->atlas});
         reader.Scale = scale;
+        reader.attachmentCache = &_attachmentCaches[atlas.get()];
         std::shared_ptr<const engine::skeleton2d::SkeletonData> data = reader.ReadSkeletonData(mixed, true);
         asset->skeletonData = data;
         asset->stateData = std::make_shared<engine::skeleton2d::AnimationStateData>(data);

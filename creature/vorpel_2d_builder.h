@@ -4,6 +4,7 @@
 // sample set, the result carries either the skeleton or its error, and always the combo.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "creature/core/mixed_skeleton_data.h"
 #include "creature/core/vorpel_genes_types.h"
+#include "creature/skeleton_mixed.h"
 #include "creature/vorpel_mixer_materials.h"
 #include "engine/skeleton2d/animation_state.h"
 #include "engine/skeleton2d/skeleton_data.h"
@@ -69,6 +71,10 @@ public:
     // Identifiers of up to five characters padded on the left with spaces to n + (7 - n) / 2, so they
     // sit near the middle of the mystic mark's six digit places.
     static std::string PadVorpelId(std::string_view vorpelId);
+
+private:
+    // Attachments read once per atlas and shared by every creature built on it (main thread only).
+    mutable std::map<const AtlasAsset*, AttachmentCache> _attachmentCaches;
 };
 
 }  // namespace creature

@@ -164,7 +164,7 @@ Atlas Atlas::Parse(std::string_view text) {
 }
 
 const AtlasRegion* Atlas::FindRegion(std::string_view name) const {
-    auto it = _regionIndex.find(std::string(name));
+    auto it = _regionIndex.find(name);
     return it == _regionIndex.end() ? nullptr : &_regions[it->second];
 }
 

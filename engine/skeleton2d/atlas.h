@@ -56,7 +56,7 @@ public:
 private:
     std::vector<std::unique_ptr<AtlasPage>> _pages;  // stable addresses for the regions
     std::vector<AtlasRegion> _regions;
-    std::unordered_map<std::string, size_t> _regionIndex;  // first region of each name
+    std::unordered_map<std::string_view, size_t> _regionIndex;  // first region of each name, views into _regions
 };
 
 }  // namespace engine::skeleton2d

@@ -185,20 +185,33 @@ void Skin::SetAttachment(int slotIndex, const std::string& name, std::shared_ptr
     if (slotIndex < 0) {
         throw std::invalid_argument("slotIndex must be >= 0.");
     }
-    std::string key = std::to_string(slotIndex) + "\n" + name;
-    auto it = _index.find(key);
+    if (!attachment) {
+        throw std::invalid_argument("attachment cannot be null.");
+    }
+    auto it = _index.find(Key{slotIndex, name});
     if (it != _index.end()) {
-        _entries[it->second].attachment = std::move(attachment);
+        // The key views the entry's name, which the replacement must keep.
+        size_t at = it->second;
+        Entry& entry = _entries[at];
+        if (entry.ownName.empty() && attachment->Name() != name) {
+            entry.ownName = name;
+        }
+        entry.attachment = std::move(attachment);
+        _index.erase(it);
+        _index.emplace(Key{slotIndex, entry.Name()}, at);
         return;
     }
-    _index.emplace(std::move(key), _entries.size());
-    _entries.push_back({slotIndex, name, std::move(attachment)});
+    Entry& entry = _entries.emplace_back();
+    entry.slotIndex = slotIndex;
+    if (attachment->Name() != name) {
+        entry.ownName = name;
+    }
+    entry.attachment = std::move(attachment);
+    _index.emplace(Key{slotIndex, entry.Name()}, _entries.size() - 1);
 }
 
 const Attachment* Skin::GetAttachment(int slotIndex, std::string_view name) const {
-    std::string key = std::to_string(slotIndex) + "\n";
-    key.append(name);
-    auto it = _index.find(key);
+    auto it = _index.find(Key{slotIndex, name});
     return it == _index.end() ? nullptr : _entries[it->second].attachment.get();
 }
 

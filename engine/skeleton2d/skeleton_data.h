@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -182,6 +183,8 @@ public:
 class Skin {
 public:
     explicit Skin(std::string name) : _name(std::move(name)) {}
+    Skin(const Skin&) = delete;
+    Skin& operator=(const Skin&) = delete;
     const std::string& Name() const { return _name; }
 
     // A negative slot index is refused with std::invalid_argument; a second attachment under the same
@@ -192,15 +195,26 @@ public:
 
     struct Entry {
         int slotIndex;
-        std::string name;
+        std::string ownName;  // the key when it differs from the attachment's own name
         std::shared_ptr<const Attachment> attachment;
+        std::string_view Name() const { return ownName.empty() ? std::string_view(attachment->Name()) : ownName; }
     };
-    const std::vector<Entry>& Entries() const { return _entries; }
+    const std::deque<Entry>& Entries() const { return _entries; }
 
 private:
+    struct Key {
+        int slot;
+        std::string_view name;  // views the entry's name: entries never move
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<std::string_view>{}(k.name) ^ (static_cast<size_t>(k.slot) * 0x9E3779B97F4A7C15ULL);
+        }
+    };
     std::string _name;
-    std::vector<Entry> _entries;
-    std::unordered_map<std::string, size_t> _index;  // "<slot>\n<name>"
+    std::deque<Entry> _entries;
+    std::unordered_map<Key, size_t, KeyHash> _index;
 };
 
 class SkeletonData {
