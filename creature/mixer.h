@@ -14,6 +14,9 @@
 
 namespace creature {
 
+class SkeletonAnimation;
+class SkeletonGraphic;
+
 // The application's resources: a resource path names a file under the root with one of the usual
 // extensions (".json", ".txt", ".atlas.txt" for texts, ".png" for textures).
 class ResourceFolder {
@@ -68,6 +71,14 @@ public:
     static void Init();
     static const Vorpel2dBuilder* Builder();
     static bool initialized();
+
+    // Builds a creature into an existing skeleton component (world space: no blending; interface:
+    // the blending component), with the mystic marks when the creature is mystic. A failed build
+    // leaves the component as it was and adds nothing; the result says why.
+    static Vorpel2dBuilderResult SpawnSkeletonAnimation(SkeletonAnimation& component, std::string_view vorpelId,
+                                                        std::string_view genesStr, float scale);
+    static Vorpel2dBuilderResult SpawnSkeletonAnimation(SkeletonGraphic& component, std::string_view vorpelId,
+                                                        std::string_view genesStr, float scale);
 
 private:
     static std::unique_ptr<MixerEntry>& Entry();
