@@ -194,42 +194,45 @@ void AnimationState::Update(float delta) {
             continue;
         }
         float step = delta * current->timeScale;
-        if (current->next && current->trackTime + step >= current->next->delay) {
+        bool switching = current->next && current->trackTime + step >= current->next->delay;
+        current->trackTime += step;
+        if (TrackEntryRef from = current->mixingFrom) {
+            from->trackTime += delta * from->timeScale;
+            current->mixTime += delta;
+        }
+        Complete(current);
+        if (switching) {
             TrackEntryRef next = current->next;
             current->next = nullptr;
-            float over = current->trackTime + step - next->delay;
-            current->trackTime += step;
+            float over = current->trackTime - next->delay;
             SetCurrent(static_cast<int>(i), next);
             next->trackTime = over * next->timeScale;
             if (next->mixingFrom) {
                 next->mixTime = over;
             }
             current = next;
-        } else {
-            current->trackTime += step;
-            if (TrackEntryRef from = current->mixingFrom) {
-                from->trackTime += delta * from->timeScale;
-                current->mixTime += delta;
-            }
         }
         if (current->mixingFrom && current->mixTime >= current->mixDuration) {
             EndEntry(current->mixingFrom);
             current->mixingFrom = nullptr;
         }
-        // A looping entry completes every pass, another once at its end.
-        float duration = current->animation->Duration();
-        float passes = 0.0F;
-        if (current->loop) {
-            passes = duration > 0 ? std::floor(current->trackTime / duration) : 0.0F;
-        } else {
-            passes = current->trackTime >= duration ? 1.0F : 0.0F;
-        }
-        if (passes > current->_completedPasses) {
-            current->_completedPasses = passes;
-            Queue(TrackEvent::Complete, current);
-        }
     }
     Drain();
+}
+
+void AnimationState::Complete(const TrackEntryRef& entry) {
+    // A looping entry completes every pass, another once at its end.
+    float duration = entry->animation->Duration();
+    float passes = 0.0F;
+    if (entry->loop) {
+        passes = duration > 0 ? std::floor(entry->trackTime / duration) : 0.0F;
+    } else {
+        passes = entry->trackTime >= duration ? 1.0F : 0.0F;
+    }
+    if (passes > entry->_completedPasses) {
+        entry->_completedPasses = passes;
+        Queue(TrackEvent::Complete, entry);
+    }
 }
 
 void AnimationState::ApplyEntry(Skeleton& skeleton, const TrackEntryRef& entry, float alpha, bool events) {

@@ -107,6 +107,7 @@ private:
     void Queue(TrackEvent type, TrackEntryRef entry, const Event* event = nullptr);
     void Drain();
     void ApplyEntry(Skeleton& skeleton, const TrackEntryRef& entry, float alpha, bool events);
+    void Complete(const TrackEntryRef& entry);
 
     std::shared_ptr<const AnimationStateData> _data;
     std::vector<TrackEntryRef> _tracks;
