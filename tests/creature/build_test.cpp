@@ -6,7 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "creature/animation_blending.h"
+#include "creature/core/splat_skeleton_mixer.h"
 #include "creature/mixer.h"
+#include "creature/mystic_marks.h"
+#include "creature/skeleton_components.h"
+#include "engine/core/clock.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
 #include "engine/core/log.h"
 #include "engine/skeleton2d/animation_state.h"
 #include "engine/skeleton2d/draw_list.h"
@@ -151,6 +158,93 @@ TEST_F(SampleSetBuilds, MaterialsAndPagesOfTheSet) {
     EXPECT_EQ(atlas.pageMaterials[0]->textures.at("_SwapTex"), atlas.pageMaterials[1]->textures.at("_SwapTex"));
     // The single atlas is also the full one.
     EXPECT_EQ(stuff->fullSplatAtlasAsset, stuff->singleSplatAtlasAsset);
+}
+
+TEST_F(SampleSetBuilds, TheShiftMaskGivesEachPartItsShift) {
+    const auto& genes = *entry->Builder()->vorpelMixerMaterials->GetGenesStuff(VorpelFormType::Normal);
+    // A colour row whose mask is 1000001: the body and the mouth are shifted.
+    int32_t variant = -1;
+    for (size_t i = 0; i < genes.vorpelSkinColors().size() && variant < 0; ++i) {
+        if (genes.vorpelSkinColors()[i].partColorShift == 0b1000001) {
+            variant = static_cast<int32_t>(i);
+        }
+    }
+    ASSERT_GT(variant, 0);
+    GenesEncoder e;
+    for (int block = 0; block < 6; ++block) {
+        e.Part(block, 0, 1);
+    }
+    auto combo = genes.GetAdultCombo(genes.GetVorpelBodyStructure512(e.Genes()));
+    auto result = entry->Builder()->BuildSpineAdultCombo(combo, static_cast<uint8_t>(variant), 0.01F, false);
+    ASSERT_TRUE(result.Ok());
+    for (const auto& slot : result.skeletonDataAsset->skeletonData->slots) {
+        bool shifted = slot.name.rfind("mouth", 0) == 0 || mixer::SplatSkeletonMixer::IsBodySample(slot.name);
+        EXPECT_FLOAT_EQ(slot.color.r, static_cast<float>(variant) / 255) << slot.name;
+        EXPECT_FLOAT_EQ(slot.color.g, shifted ? 2.0F / 255 : 0.0F) << slot.name;
+    }
+}
+
+TEST_F(SampleSetBuilds, SampleColourVariants) {
+    const auto* builder = entry->Builder();
+    const auto& colors = builder->vorpelMixerMaterials->GetGenesStuff(VorpelFormType::Normal)->vorpelSkinColors();
+    for (int32_t value : {0, 7, 8, 1001}) {
+        auto row = builder->GetSampleColorVariant(static_cast<int32_t>(mixer::CharacterClass::bug), value);
+        ASSERT_TRUE(row.has_value());
+        EXPECT_EQ(colors[static_cast<size_t>(*row)].class_, mixer::CharacterClass::bug);
+        EXPECT_EQ(colors[static_cast<size_t>(*row)].skin, 0);
+        EXPECT_EQ(colors[static_cast<size_t>(*row)].colorValue, value % 8);
+    }
+    EXPECT_EQ(builder->GetSampleColorVariant(static_cast<int32_t>(mixer::CharacterClass::bug), -1), std::nullopt);
+    EXPECT_EQ(builder->GetSampleColorVariant(42, 0), std::nullopt);  // a class without rows
+}
+
+TEST_F(SampleSetBuilds, SpawningIntoComponents) {
+    Mixer::Configure(ResourceFolder(CREATURE_SAMPLES_ROOT), *shaders);
+    Mixer::Init();
+    ASSERT_NE(Mixer::Builder(), nullptr);
+    engine::ManualClock clock;
+    engine::World world(clock, 3);
+    GenesEncoder mystic;
+    for (int block = 0; block < 6; ++block) {
+        mystic.Part(block, 1, 2, block == 0 ? 1 : 0);
+    }
+    auto& worldObject = world.CreateGameObject("creature");
+    auto& animation = worldObject.AddComponent<SkeletonAnimation>();
+    auto result = Mixer::SpawnSkeletonAnimation(animation, "42", mystic.Genes().ToHex(), 0.01F);
+    ASSERT_TRUE(result.Ok());
+    EXPECT_NE(worldObject.GetComponent<MysticIdController>(), nullptr);
+    EXPECT_EQ(worldObject.GetComponent<MysticIdController>()->bodyId, "  42");
+    EXPECT_EQ(worldObject.GetComponent<AutoBlendAnimController>(), nullptr);  // world space: no blending
+
+    auto& uiObject = world.CreateGameObject("button");
+    auto& graphic = uiObject.AddComponent<SkeletonGraphic>();
+    GenesEncoder plain;
+    ASSERT_TRUE(Mixer::SpawnSkeletonAnimation(graphic, "7", plain.Genes().ToHex(), 0.01F).Ok());
+    EXPECT_NE(uiObject.GetComponent<AutoBlendAnimGraphicController>(), nullptr);
+    EXPECT_EQ(uiObject.GetComponent<MysticIdGraphicController>(), nullptr);
+    EXPECT_NE(graphic.material, nullptr);
+    graphic.AnimationState()->SetAnimation(0, "action/idle/normal", true);
+    world.RunFor(0.1);
+    // The interface creature's idle overlays run on the part tracks, and it is drawn.
+    EXPECT_NE(graphic.AnimationState()->GetCurrent(1), nullptr);
+    EXPECT_GT(graphic.Drawables().TriangleCount(), 0U);
+    // The mystic marks were chosen in the first frames.
+    world.RunFor(0.1);
+    const auto& slots = animation.Skeleton()->Slots();
+    int f = animation.Skeleton()->FindSlot("body-id-f");
+    ASSERT_GE(f, 0);
+    EXPECT_EQ(slots[static_cast<size_t>(f)].attachment, nullptr);  // a space of "  42"
+    int d = animation.Skeleton()->FindSlot("body-id-d");
+    ASSERT_NE(slots[static_cast<size_t>(d)].attachment, nullptr);
+    EXPECT_EQ(slots[static_cast<size_t>(d)].attachment->Name(), "body-id-04-" + **result.adultCombo.Find("body-class"));
+
+    // A build that fails spawns nothing and leaves the component as it was.
+    GenesEncoder broken;
+    broken.Part(2, 9, 0);
+    auto& empty = world.CreateGameObject("empty").AddComponent<SkeletonAnimation>();
+    engine::LogCapture log;
+    EXPECT_EQ(Mixer::SpawnSkeletonAnimation(empty, "9", broken.Genes().ToHex(), 0.01F).error, "GenerateAsset Failed");
+    EXPECT_EQ(empty.Skeleton(), nullptr);
 }
 
 }  // namespace
