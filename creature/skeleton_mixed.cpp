@@ -72,19 +72,23 @@ std::vector<float> TimesOf(const std::vector<Key>& keys) {
 }  // namespace
 
 size_t AttachmentCache::KeyHash::operator()(const Key& k) const {
-    return std::hash<const void*>{}(k.record) ^ (std::hash<std::string>{}(k.name) * 31) ^
+    return std::hash<const void*>{}(k.record) ^ (std::hash<std::string_view>{}(k.name) * 31) ^
            std::hash<float>{}(k.scale);
 }
 
 std::shared_ptr<const s2d::Attachment> AttachmentCache::Find(const mixer::SampleSkinAttachmentData* record,
                                                              std::string_view name, float scale) const {
-    auto it = _entries.find(Key{record, std::string(name), scale});
+    auto it = _entries.find(Key{record, name, scale});
     return it == _entries.end() ? nullptr : it->second.attachment;
 }
 
 void AttachmentCache::Put(const std::shared_ptr<const mixer::SampleSkinAttachmentData>& record,
                           const std::string& name, float scale, std::shared_ptr<const s2d::Attachment> attachment) {
-    _entries[Key{record.get(), name, scale}] = Value{record, std::move(attachment)};
+    if (attachment == nullptr || attachment->Name() != name) {
+        return;  // only attachments named by their key can lend it their name
+    }
+    std::string_view view = attachment->Name();
+    _entries[Key{record.get(), view, scale}] = Value{record, std::move(attachment)};
 }
 
 SkeletonMixed::SkeletonMixed(std::vector<const s2d::Atlas*> atlases)

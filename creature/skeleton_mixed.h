@@ -35,7 +35,7 @@ public:
 private:
     struct Key {
         const mixer::SampleSkinAttachmentData* record;
-        std::string name;
+        std::string_view name;  // stored keys view the kept attachment's own name
         float scale;
         friend bool operator==(const Key&, const Key&) = default;
     };

@@ -31,16 +31,16 @@ const creature::Vorpel2dBuilder& Builder() {
     return *entry.Builder();
 }
 
-// Genes of creatures the set draws: any class, part values 0 to 7, bodies, skins, colours, a quarter
-// of them with a mystic part.
-std::vector<std::string> CreatureGenes(size_t count) {
+// Genes of creatures the set draws: any class, part values 0 to 7, bodies, skins, colours; with
+// mysticShare 4 a quarter of them with a mystic part, with 1 all of them, with 0 none.
+std::vector<std::string> CreatureGenes(size_t count, uint32_t mysticShare = 4) {
     const uint32_t classes[] = {0, 1, 2, 3, 4, 5, 16, 17, 18};
     std::mt19937 random(20261230);
     std::vector<std::string> out;
     for (size_t i = 0; i < count; ++i) {
         creature::VorpelCore::VorpelMixer::testing::GenesEncoder e;
         e.Class(classes[random() % 9]).BodySkin(random() % 4).Body(0, random() % 4).Primary(0, random() % 8);
-        bool mystic = random() % 4 == 0;
+        bool mystic = mysticShare != 0 && random() % mysticShare == 0;
         for (int block = 0; block < 6; ++block) {
             e.Part(block, classes[random() % 9], random() % 8, mystic && block == 5 ? 1 : 0);
         }
@@ -69,9 +69,11 @@ struct Posed {
     }
 };
 
+// Argument: 0 plain creatures only, 1 mystic ones only (their marks add about 1200 attachments),
+// 4 a quarter mystic.
 void BM_GenesToPosedCreature(benchmark::State& state) {
     const auto& builder = Builder();
-    std::vector<std::string> genes = CreatureGenes(256);
+    std::vector<std::string> genes = CreatureGenes(256, static_cast<uint32_t>(state.range(0)));
     size_t next = 0;
     for (auto _ : state) {
         auto result = builder.BuildSpineFromGene(std::to_string(next), genes[next % genes.size()], 0.01F, true);
@@ -86,7 +88,7 @@ void BM_GenesToPosedCreature(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_GenesToPosedCreature)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GenesToPosedCreature)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameOf50Creatures(benchmark::State& state) {
     const auto& builder = Builder();
