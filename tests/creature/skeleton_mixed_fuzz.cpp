@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const s2d::Atlas atlas =
         s2d::Atlas::Parse("\np.png\nsize: 64,64\nr\n  xy: 0, 0\n  size: 8, 8\nm\n  xy: 8, 0\n  size: 8, 8\n");
     static engine::LogCapture quiet;  // skipped attachments warn; keep the fuzzer's output clean
+    quiet.Clear();
     nlohmann::ordered_json root = nlohmann::ordered_json::parse(
         std::string_view(reinterpret_cast<const char*>(data), size), nullptr, false);
     if (!root.is_object()) {
