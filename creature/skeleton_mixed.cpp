@@ -13,13 +13,6 @@ namespace {
 
 using s2d::SkeletonData;
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
 enum class ReadType { Region, BoundingBox, Mesh, LinkedMesh, Path, Point, Clipping };
 
 ReadType AttachmentTypeOf(const std::string& type) {
@@ -32,7 +25,7 @@ ReadType AttachmentTypeOf(const std::string& type) {
         {"path", ReadType::Path},             {"point", ReadType::Point},
         {"clipping", ReadType::Clipping}};
     for (const auto& [name, value] : kTypes) {
-        if (EqualsIgnoringCase(type, name)) {
+        if (s2d::EqualsIgnoringCase(type, name)) {
             return value;
         }
     }
@@ -506,8 +499,8 @@ std::shared_ptr<s2d::SkeletonData> SkeletonMixed::ReadSkeletonData(const mixer::
                 try {
                     std::shared_ptr<const s2d::Attachment> read;
                     bool keep = attachmentCache != nullptr && slotIndex >= 0 && !attachment->HasWeightedVertices() &&
-                                (attachment->type.empty() || EqualsIgnoringCase(attachment->type, "region") ||
-                                 EqualsIgnoringCase(attachment->type, "mesh"));
+                                (attachment->type.empty() || s2d::EqualsIgnoringCase(attachment->type, "region") ||
+                                 s2d::EqualsIgnoringCase(attachment->type, "mesh"));
                     if (keep) {
                         read = attachmentCache->Find(attachment.get(), attachmentName, Scale);
                     }

@@ -3,18 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/skeleton2d/angles.h"
 #include "engine/skeleton2d/skeleton.h"
 
 namespace engine::skeleton2d {
 namespace {
-
-float Wrap(float degrees) {
-    degrees = std::fmod(degrees + 180.0F, 360.0F);
-    if (degrees < 0) {
-        degrees += 360.0F;
-    }
-    return degrees - 180.0F;
-}
 
 // Index of the last key at or before time; -1 before the first.
 ptrdiff_t KeyAt(const std::vector<float>& times, float time) {
@@ -101,7 +94,7 @@ void RotateTimeline::Apply(Skeleton& skeleton, float time, float alpha) const {
     }
     Bone& bone = skeleton.Bones()[static_cast<size_t>(boneIndex)];
     float wanted = bone.Data().rotation + v[0];
-    bone.rotation += Wrap(wanted - bone.rotation) * alpha;
+    bone.rotation += WrapDegrees(wanted - bone.rotation) * alpha;
 }
 
 void BoneTimeline::Apply(Skeleton& skeleton, float time, float alpha) const {
@@ -139,31 +132,33 @@ void ColorTimeline::Apply(Skeleton& skeleton, float time, float alpha) const {
     c.a += (v[3] - c.a) * alpha;
 }
 
-void AttachmentTimeline::Apply(Skeleton& skeleton, float time, float alpha) const {
+template <class Value>
+const Value* KeyedTimeline<Value>::Chosen(float time, float alpha) const {
     if (alpha < 0.5F) {
-        return;
+        return nullptr;
     }
     ptrdiff_t k = KeyAt(_times, time);
-    if (k < 0) {
-        return;
+    return k < 0 ? nullptr : &_values[static_cast<size_t>(k)];
+}
+
+template class KeyedTimeline<std::string>;
+template class KeyedTimeline<std::vector<int>>;
+
+void AttachmentTimeline::Apply(Skeleton& skeleton, float time, float alpha) const {
+    if (const std::string* name = Chosen(time, alpha)) {
+        skeleton.Slots()[static_cast<size_t>(slotIndex)].attachment =
+            name->empty() ? nullptr : skeleton.GetAttachment(slotIndex, *name);
     }
-    const std::string& name = _names[static_cast<size_t>(k)];
-    skeleton.Slots()[static_cast<size_t>(slotIndex)].attachment =
-        name.empty() ? nullptr : skeleton.GetAttachment(slotIndex, name);
 }
 
 void DrawOrderTimeline::Apply(Skeleton& skeleton, float time, float alpha) const {
-    if (alpha < 0.5F) {
+    const std::vector<int>* order = Chosen(time, alpha);
+    if (order == nullptr) {
         return;
     }
-    ptrdiff_t k = KeyAt(_times, time);
-    if (k < 0) {
-        return;
-    }
-    const std::vector<int>& order = _orders[static_cast<size_t>(k)];
     auto& drawOrder = skeleton.DrawOrder();
-    if (order.size() == drawOrder.size()) {
-        drawOrder = order;
+    if (order->size() == drawOrder.size()) {
+        drawOrder = *order;
     } else {
         for (size_t i = 0; i < drawOrder.size(); ++i) {
             drawOrder[i] = static_cast<int>(i);

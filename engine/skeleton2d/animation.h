@@ -91,38 +91,42 @@ public:
     int slotIndex;
 };
 
-class AttachmentTimeline final : public Timeline {
+// Keys that each choose a value (an attachment, a draw order) rather than blend between two.
+template <class Value>
+class KeyedTimeline : public Timeline {
 public:
-    AttachmentTimeline(size_t keys, int slot) : slotIndex(slot), _times(keys), _names(keys) {}
-    void SetKey(size_t key, float time, std::string attachmentName) {
+    explicit KeyedTimeline(size_t keys) : _times(keys), _values(keys) {}
+    void SetKey(size_t key, float time, Value value) {
         _times[key] = time;
-        _names[key] = std::move(attachmentName);
+        _values[key] = std::move(value);
     }
-    void Apply(Skeleton& skeleton, float time, float alpha) const override;
     float Duration() const override { return _times.empty() ? 0.0F : _times.back(); }
-    int slotIndex;
+    size_t KeyCount() const { return _times.size(); }
+    const Value& ValueOf(size_t key) const { return _values[key]; }
+
+protected:
+    // The value of the last key at or before time; null before the first key, and under half weight
+    // (a choice cannot be blended, so the stronger side takes it).
+    const Value* Chosen(float time, float alpha) const;
 
 private:
     std::vector<float> _times;
-    std::vector<std::string> _names;  // empty: no attachment
+    std::vector<Value> _values;
 };
 
-class DrawOrderTimeline final : public Timeline {
+// Attachment names; an empty name clears the slot.
+class AttachmentTimeline final : public KeyedTimeline<std::string> {
 public:
-    explicit DrawOrderTimeline(size_t keys) : _times(keys), _orders(keys) {}
-    // An empty order means the setup order; otherwise slot indices from back to front.
-    void SetKey(size_t key, float time, std::vector<int> order) {
-        _times[key] = time;
-        _orders[key] = std::move(order);
-    }
+    AttachmentTimeline(size_t keys, int slot) : KeyedTimeline(keys), slotIndex(slot) {}
     void Apply(Skeleton& skeleton, float time, float alpha) const override;
-    float Duration() const override { return _times.empty() ? 0.0F : _times.back(); }
-    const std::vector<int>& OrderOf(size_t key) const { return _orders[key]; }
-    size_t KeyCount() const { return _times.size(); }
+    int slotIndex;
+};
 
-private:
-    std::vector<float> _times;
-    std::vector<std::vector<int>> _orders;
+// Slot indices from back to front; an empty order means the setup order.
+class DrawOrderTimeline final : public KeyedTimeline<std::vector<int>> {
+public:
+    using KeyedTimeline::KeyedTimeline;
+    void Apply(Skeleton& skeleton, float time, float alpha) const override;
 };
 
 struct Event {

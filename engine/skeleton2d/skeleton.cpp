@@ -1,5 +1,7 @@
 #include "engine/skeleton2d/skeleton.h"
 
+#include "engine/skeleton2d/angles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -7,18 +9,9 @@
 namespace engine::skeleton2d {
 namespace {
 
-constexpr float kRadians = 180.0F / std::numbers::pi_v<float>;
-constexpr float kDegrees = std::numbers::pi_v<float> / 180.0F;
+constexpr float kRadians = kRadiansToDegrees;
+constexpr float kDegrees = kDegreesToRadians;
 constexpr float kEpsilon = 1e-5F;
-
-// Wraps an angle difference into [-180, 180).
-float Wrap(float degrees) {
-    degrees = std::fmod(degrees + 180.0F, 360.0F);
-    if (degrees < 0) {
-        degrees += 360.0F;
-    }
-    return degrees - 180.0F;
-}
 
 struct Linear {
     float a, b, c, d;
@@ -220,7 +213,7 @@ void Skeleton::ApplyIk(const IkConstraint& constraint) {
 
     if (data.bones.size() == 1) {
         float wanted = std::atan2(ty - parent._ay, tx - parent._ax) * kRadians - parent._ashearX;
-        parent._arotation += Wrap(wanted - parent._arotation) * mix;
+        parent._arotation += WrapDegrees(wanted - parent._arotation) * mix;
     } else {
         Bone& child = _bones[static_cast<size_t>(data.bones[1])];
         // Lengths in the parent space, taking the first bone's scale as uniform.
@@ -243,8 +236,8 @@ void Skeleton::ApplyIk(const IkConstraint& constraint) {
         }
         float parentWanted = (parentAngle - offset) * kRadians - parent._ashearX;
         float childWanted = (childTurn + offset) * kRadians - child._ashearX;
-        parent._arotation += Wrap(parentWanted - parent._arotation) * mix;
-        child._arotation += Wrap(childWanted - child._arotation) * mix;
+        parent._arotation += WrapDegrees(parentWanted - parent._arotation) * mix;
+        child._arotation += WrapDegrees(childWanted - child._arotation) * mix;
     }
     // The turned bones and everything below them, in parent-first order.
     std::fill(_dirty.begin(), _dirty.end(), 0);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/skeleton2d/angles.h"
 #include "engine/skeleton2d/animation.h"
 #include "engine/skeleton2d/atlas.h"
 #include "engine/skeleton2d/skeleton.h"
@@ -11,16 +12,16 @@
 namespace engine::skeleton2d {
 namespace {
 
+constexpr float kDegrees = kDegreesToRadians;
+
+}  // namespace
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
                return lower(x) == lower(y);
            });
 }
-
-constexpr float kDegrees = std::numbers::pi_v<float> / 180.0F;
-
-}  // namespace
 
 std::optional<TransformMode> ParseTransformMode(std::string_view name) {
     struct Named {

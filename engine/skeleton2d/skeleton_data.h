@@ -34,6 +34,9 @@ enum class TransformMode {
 
 enum class BlendMode { Normal, Additive, Multiply, Screen };
 
+// ASCII letters compared without case, as the data's type and mode names are.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
 // Case-insensitive names: "normal", "onlyTranslation", ... and "normal", "additive", ...
 std::optional<TransformMode> ParseTransformMode(std::string_view name);
 std::optional<BlendMode> ParseBlendMode(std::string_view name);
