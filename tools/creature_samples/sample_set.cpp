@@ -387,12 +387,15 @@ void ForEachAllowedCombo(const SampleSet& set, ComboCover cover,
         ForEachPairRow(factors, [&](const std::vector<size_t>& choice) { visit(MakeCombo(factors, choice)); });
         return;
     }
-    // Each choice of each factor with every body, the other factors at their first choice.
-    for (size_t b = 0; b < factors[0].choices.size(); ++b) {
+    // Each choice of each factor with every body (or with the next body in turn), the other factors
+    // at their first choice.
+    const size_t bodies = factors[0].choices.size();
+    size_t turn = 0;
+    for (size_t b = 0; b < (cover == ComboCover::EachSample ? 1 : bodies); ++b) {
         for (size_t f = 1; f < factors.size(); ++f) {
             for (size_t c = 0; c < factors[f].choices.size(); ++c) {
                 std::vector<size_t> choice(factors.size(), 0);
-                choice[0] = b;
+                choice[0] = cover == ComboCover::EachSample ? turn++ % bodies : b;
                 choice[f] = c;
                 visit(MakeCombo(factors, choice));
             }

@@ -51,6 +51,7 @@ std::vector<std::string> CheckMixed(const MixedSkeletonData& mixed, const Sample
 // samples (a part's entries hang between the body's, two parts meet through the sorting rules), so
 // the validator walks a set in which every pair of choices of two different factors occurs.
 enum class ComboCover {
+    EachSample,              // every sample and accessory value at least once, the bodies taking turns
     EachSampleWithEachBody,  // every sample and accessory value at least once with every body
     EveryPair,               // every pair of choices of any two factors at least once
 };

@@ -63,8 +63,8 @@ TEST_F(GeneratedSet, TablesAtlasAndMaterialsAreComplete) {
 }
 
 TEST_F(GeneratedSet, AllowedCombinationsMix) {
-    // Every sample and accessory with every body, then a seeded draw from the pairwise walk that the
-    // build's validator runs whole.
+    // Every sample and accessory once, then a seeded draw from the pairwise walk that the build's
+    // validator runs whole.
     std::vector<std::string> problems;
     auto check = [&](const AdultCombo& combo) {
         try {
@@ -76,11 +76,14 @@ TEST_F(GeneratedSet, AllowedCombinationsMix) {
         }
     };
     size_t combos = 0;
-    ForEachAllowedCombo(*set, ComboCover::EachSampleWithEachBody, [&](const AdultCombo& combo) {
+    std::set<std::string> bodies;
+    ForEachAllowedCombo(*set, ComboCover::EachSample, [&](const AdultCombo& combo) {
         ++combos;
+        bodies.insert(**combo.Find("body"));
         check(combo);
     });
-    EXPECT_GT(combos, 9U * 6 * 72);
+    EXPECT_GT(combos, 6U * 72);
+    EXPECT_EQ(bodies.size(), 9U);
     ForEachSampledCombo(*set, 300, 11, check);
     EXPECT_TRUE(problems.empty()) << Joined(problems);
 }
