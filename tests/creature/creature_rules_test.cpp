@@ -5,6 +5,7 @@
 #include "creature/animation_blending.h"
 #include "creature/mystic_marks.h"
 #include "creature/vorpel_builder_controller.h"
+#include "creature/vorpel_inspection_platform.h"
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
@@ -299,6 +300,34 @@ TEST(VorpelBuilder, ColourRecordsAndTheInterfaceSpot) {
     EXPECT_EQ(controller.AssembledVorpel, &second);
     EXPECT_EQ(first.GetTransform().ChildCount(), 7U);
     EXPECT_EQ(&controller._parts.at("Horns")->GetTransform().Parent()->GetGameObject(), &second);
+}
+
+TEST(VorpelInspectionPlatform, TurnsRaisesAndZoomsWithTheMouse) {
+    engine::ManualClock clock;
+    engine::World world(clock, 1);
+    auto& viewer = world.CreateGameObject("viewer").AddComponent<VorpelInspectionPlatform>();
+    viewer.GetTransform().SetLocalPosition({3.0F, 1.0F, 2.0F});
+    struct Step {
+        InspectionInput input;
+        bool rotating;
+        float turnX, y, fov;
+    };
+    const Step steps[] = {
+        {{true, false, false, true, 4, 0, 0}, false, 0, 1, 40},       // pressed over the interface: no turn
+        {{true, false, false, false, 4, 2, 0}, true, -2, 1, 40},      // pressed: turns at once
+        {{false, false, true, false, 2, 2, 100}, true, -3, -1, 60},   // still turning; raised; zoom clamped
+        {{false, true, false, false, 8, 0, -5}, false, -3, -1, 55},   // released
+    };
+    for (const Step& s : steps) {
+        viewer.input = s.input;
+        viewer.Update();
+        EXPECT_EQ(viewer.rotating, s.rotating);
+        EXPECT_FLOAT_EQ(viewer.turnX, s.turnX);
+        EXPECT_FLOAT_EQ(viewer.GetTransform().LocalPosition().y, s.y);
+        EXPECT_FLOAT_EQ(viewer.fieldOfView, s.fov);
+    }
+    EXPECT_FLOAT_EQ(viewer.GetTransform().LocalPosition().x, 0.0F);  // raising puts it on the axis
+    EXPECT_FLOAT_EQ(viewer.GetTransform().LocalPosition().z, 2.0F);
 }
 
 }  // namespace
