@@ -493,6 +493,11 @@ std::shared_ptr<s2d::SkeletonData> SkeletonMixed::ReadSkeletonData(const mixer::
 
     for (const auto& sampleSkin : mixed->skins) {
         auto skin = std::make_unique<s2d::Skin>(sampleSkin->name);
+        size_t total = 0;
+        for (const auto& [slotName, attachments] : sampleSkin->attachments) {
+            total += attachments.size();
+        }
+        skin->Reserve(total);
         for (const auto& [slotName, attachments] : sampleSkin->attachments) {
             int slotIndex = data->FindSlot(slotName);
             for (const auto& [attachmentName, attachment] : attachments) {

@@ -195,6 +195,8 @@ public:
     void SetAttachment(int slotIndex, const std::string& name, std::shared_ptr<const Attachment> attachment);
     const Attachment* GetAttachment(int slotIndex, std::string_view name) const;
     size_t Size() const { return _entries.size(); }
+    // Room for count attachments, so a reader that knows its total does not grow the index step by step.
+    void Reserve(size_t count) { _index.reserve(count); }
 
     struct Entry {
         int slotIndex;
