@@ -17,7 +17,8 @@ std::string AnimationBlending::IdleOverlay(size_t part) {
     return "action/mix/normal-" + std::string(SplatSkeletonMixer::BONE_NAMES[part]) + "-animation";
 }
 
-void AnimationBlending::Start(engine::skeleton2d::AnimationState& state, const engine::skeleton2d::SkeletonData& data) {
+void AnimationBlending::Start(engine::skeleton2d::AnimationState& state,
+                              const engine::skeleton2d::SkeletonData& data) {
     for (size_t k = 0; k < mixer::kBoneComboCount; ++k) {
         if (const auto* overlay = data.FindAnimation(StartOverlay(k))) {
             state.AddAnimation(static_cast<int>(k) + kFirstPartTrack, *overlay, true, 0.0F);
@@ -27,7 +28,8 @@ void AnimationBlending::Start(engine::skeleton2d::AnimationState& state, const e
 
 void AnimationBlending::HandleEvent(engine::skeleton2d::AnimationState& state,
                                     const engine::skeleton2d::SkeletonData& data,
-                                    const engine::skeleton2d::TrackEntry& entry, BlendSurface surface, bool& isIdle) {
+                                    const engine::skeleton2d::TrackEntry& entry, BlendSurface surface,
+                                    bool& isIdle) {
     if (entry.trackIndex != 0) {
         return;
     }

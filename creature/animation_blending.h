@@ -27,9 +27,11 @@ public:
     static std::string IdleOverlay(size_t part);
 
     // The overlays the component starts with, on empty tracks they start at once.
-    static void Start(engine::skeleton2d::AnimationState& state, const engine::skeleton2d::SkeletonData& data);
+    static void Start(engine::skeleton2d::AnimationState& state,
+                      const engine::skeleton2d::SkeletonData& data);
     // The start listener's work; isIdle is the component's state.
-    static void HandleEvent(engine::skeleton2d::AnimationState& state, const engine::skeleton2d::SkeletonData& data,
+    static void HandleEvent(engine::skeleton2d::AnimationState& state,
+                            const engine::skeleton2d::SkeletonData& data,
                             const engine::skeleton2d::TrackEntry& entry, BlendSurface surface, bool& isIdle);
 };
 
@@ -49,7 +51,8 @@ public:
                                                const engine::skeleton2d::TrackEntryRef& entry,
                                                const engine::skeleton2d::Event*) {
             if (type == engine::skeleton2d::TrackEvent::Start && _state != nullptr) {
-                AnimationBlending::HandleEvent(*_state, _skeleton->Skeleton()->Data(), *entry, Surface, isIdle);
+                AnimationBlending::HandleEvent(*_state, _skeleton->Skeleton()->Data(), *entry, Surface,
+                                               isIdle);
             }
         });
     }

@@ -7,7 +7,8 @@ std::string FullDescription(const std::exception& error) {
     if (const auto* argument = dynamic_cast<const ArgumentError*>(&error)) {
         text += " (parameter \"" + argument->Parameter() + "\")";
     }
-    if (const auto* read = dynamic_cast<const SkeletonReadError*>(&error); read != nullptr && !read->Cause().empty()) {
+    if (const auto* read = dynamic_cast<const SkeletonReadError*>(&error);
+        read != nullptr && !read->Cause().empty()) {
         text += "\n  caused by: " + read->Cause();
     }
     return text;

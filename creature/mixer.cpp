@@ -49,7 +49,8 @@ std::shared_ptr<Texture> ResourceFolder::LoadTexture(std::string_view path) cons
     return texture;
 }
 
-MaterialMap MixerEntry::LoadVorpelMaterials(std::string_view stuffMaterialsString, const ShaderRegistry& shaders) {
+MaterialMap MixerEntry::LoadVorpelMaterials(std::string_view stuffMaterialsString,
+                                            const ShaderRegistry& shaders) {
     MaterialMap materials;
     nlohmann::ordered_json root;
     try {
@@ -57,7 +58,8 @@ MaterialMap MixerEntry::LoadVorpelMaterials(std::string_view stuffMaterialsStrin
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(std::string("materials file: not JSON: ") + e.what());
     }
-    if (!root.is_object() || !root.contains("version") || !root["version"].is_number() || root["version"] != 2) {
+    if (!root.is_object() || !root.contains("version") || !root["version"].is_number() ||
+        root["version"] != 2) {
         return materials;
     }
     const auto* items = root.contains("items") && root["items"].is_array() ? &root["items"] : nullptr;
@@ -66,8 +68,9 @@ MaterialMap MixerEntry::LoadVorpelMaterials(std::string_view stuffMaterialsStrin
     }
     for (const auto& item : *items) {
         auto text = [&](const char* key) {
-            return item.is_object() && item.contains(key) && item[key].is_string() ? item[key].get<std::string>()
-                                                                                    : std::string();
+            return item.is_object() && item.contains(key) && item[key].is_string()
+                       ? item[key].get<std::string>()
+                       : std::string();
         };
         std::string name = text("name");
         std::string shaderName = text("shaderName");
@@ -105,7 +108,8 @@ std::map<std::string, SplatAtlasStuff> MixerEntry::LoadVorpelAtlasStuff() const 
             const std::string base = Resource(std::string(tag) + "/" + page);
             std::shared_ptr<Texture> color = _resources.LoadTexture(base + "_color");
             if (!color) {
-                throw std::runtime_error(std::string("atlas ") + tag + ": no colour texture for page \"" + page + "\"");
+                throw std::runtime_error(std::string("atlas ") + tag + ": no colour texture for page \"" +
+                                         page + "\"");
             }
             color->name = page;
             stuff.textures["[" + page + "]_MainTex"] = color;
@@ -138,7 +142,8 @@ void MixerEntry::LoadMixer() {
     auto store = std::make_shared<mixer::VorpelMixerStuff>();
     store->Load(*samplesText, *animationsText);
     auto materials = std::make_shared<VorpelMixerMaterials>();
-    materials->InstallStuff(VorpelFormType::Normal, single->second, nullptr, genes, store, std::move(baseMaterials));
+    materials->InstallStuff(VorpelFormType::Normal, single->second, nullptr, genes, store,
+                            std::move(baseMaterials));
     auto builder = std::make_unique<Vorpel2dBuilder>();
     builder->Init(std::move(materials));
     _builder = std::move(builder);

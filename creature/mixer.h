@@ -48,7 +48,8 @@ public:
 
     // The materials text to materials by name; a shader the registry lacks is left out with a
     // warning; text that is not JSON, or a name given twice, is a std::runtime_error.
-    static MaterialMap LoadVorpelMaterials(std::string_view stuffMaterialsString, const ShaderRegistry& shaders);
+    static MaterialMap LoadVorpelMaterials(std::string_view stuffMaterialsString,
+                                           const ShaderRegistry& shaders);
     // Atlas tag to its text and page textures; a missing atlas text or colour texture, or a page name
     // that could leave the atlas folder, is a std::runtime_error.
     std::map<std::string, SplatAtlasStuff> LoadVorpelAtlasStuff() const;
@@ -75,8 +76,9 @@ public:
     // Builds a creature into an existing skeleton component (world space: no blending; interface:
     // the blending component), with the mystic marks when the creature is mystic. A failed build
     // leaves the component as it was and adds nothing; the result says why.
-    static Vorpel2dBuilderResult SpawnSkeletonAnimation(SkeletonAnimation& component, std::string_view vorpelId,
-                                                        std::string_view genesStr, float scale);
+    static Vorpel2dBuilderResult SpawnSkeletonAnimation(SkeletonAnimation& component,
+                                                        std::string_view vorpelId, std::string_view genesStr,
+                                                        float scale);
     static Vorpel2dBuilderResult SpawnSkeletonAnimation(SkeletonGraphic& component, std::string_view vorpelId,
                                                         std::string_view genesStr, float scale);
 

@@ -24,7 +24,8 @@ void MysticMarks::SyncId(engine::skeleton2d::Skeleton& skeleton, const std::stri
         if (c >= '0' && c <= '9') {
             char digits[3];
             std::snprintf(digits, sizeof(digits), "%02d", c - '0');
-            skeleton.SetAttachment(slot, "body-id-" + std::string(digits) + "-" + bodyClass + (flipped ? "-flipx" : ""));
+            skeleton.SetAttachment(
+                slot, "body-id-" + std::string(digits) + "-" + bodyClass + (flipped ? "-flipx" : ""));
         } else {
             skeleton.SetAttachment(slot, "");
         }

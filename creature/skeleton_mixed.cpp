@@ -20,9 +20,9 @@ ReadType AttachmentTypeOf(const std::string& type) {
         return ReadType::Region;
     }
     static constexpr std::pair<std::string_view, ReadType> kTypes[] = {
-        {"region", ReadType::Region},         {"boundingbox", ReadType::BoundingBox},
-        {"mesh", ReadType::Mesh},             {"linkedmesh", ReadType::LinkedMesh},
-        {"path", ReadType::Path},             {"point", ReadType::Point},
+        {"region", ReadType::Region},    {"boundingbox", ReadType::BoundingBox},
+        {"mesh", ReadType::Mesh},        {"linkedmesh", ReadType::LinkedMesh},
+        {"path", ReadType::Path},        {"point", ReadType::Point},
         {"clipping", ReadType::Clipping}};
     for (const auto& [name, value] : kTypes) {
         if (s2d::EqualsIgnoringCase(type, name)) {
@@ -76,7 +76,8 @@ std::shared_ptr<const s2d::Attachment> AttachmentCache::Find(const mixer::Sample
 }
 
 void AttachmentCache::Put(const std::shared_ptr<const mixer::SampleSkinAttachmentData>& record,
-                          const std::string& name, float scale, std::shared_ptr<const s2d::Attachment> attachment) {
+                          const std::string& name, float scale,
+                          std::shared_ptr<const s2d::Attachment> attachment) {
     if (attachment == nullptr || attachment->Name() != name) {
         return;  // only attachments named by their key can lend it their name
     }
@@ -103,13 +104,14 @@ float SkeletonMixed::ToColor(std::string_view hexString, int channelIndex, size_
     auto at = static_cast<size_t>(channelIndex) * 2;
     unsigned value = 0;
     if (at + 2 > hexString.size()) {
-        throw ArgumentError("Color channel " + std::to_string(channelIndex) + " is past the text: " +
-                                std::string(hexString),
-                            "hexString");
+        throw ArgumentError(
+            "Color channel " + std::to_string(channelIndex) + " is past the text: " + std::string(hexString),
+            "hexString");
     }
     auto [end, ec] = std::from_chars(hexString.data() + at, hexString.data() + at + 2, value, 16);
     if (ec != std::errc() || end != hexString.data() + at + 2) {
-        throw ArgumentError("Color hexidecimal digits expected, recieved: " + std::string(hexString), "hexString");
+        throw ArgumentError("Color hexidecimal digits expected, recieved: " + std::string(hexString),
+                            "hexString");
     }
     return static_cast<float>(value) / 255.0F;
 }
@@ -124,7 +126,8 @@ std::vector<float> SkeletonMixed::GetFloatArray(const std::vector<float>& list, 
     return out;
 }
 
-void SkeletonMixed::ReadCurve(const mixer::SampleBaseAnimationTimeData& key, s2d::CurveSet& curves, size_t keyIndex) {
+void SkeletonMixed::ReadCurve(const mixer::SampleBaseAnimationTimeData& key, s2d::CurveSet& curves,
+                              size_t keyIndex) {
     if (key.curve.empty()) {
         return;  // linear
     }
@@ -133,14 +136,15 @@ void SkeletonMixed::ReadCurve(const mixer::SampleBaseAnimationTimeData& key, s2d
     const char* end = begin + key.curve.size();
     auto [stop, ec] = std::from_chars(begin, end, value, std::chars_format::general);
     if (ec == std::errc() && stop == end && std::isfinite(value)) {
-        curves.SetBezier(keyIndex, value, key.c2.value_or(0.0F), key.c3.value_or(1.0F), key.c4.value_or(1.0F));
+        curves.SetBezier(keyIndex, value, key.c2.value_or(0.0F), key.c3.value_or(1.0F),
+                         key.c4.value_or(1.0F));
     } else {
         curves.SetStepped(keyIndex);
     }
 }
 
-void SkeletonMixed::ReadVertices(const std::vector<float>* list, s2d::VertexAttachment& attachment, int verticesLength,
-                                 size_t boneCount) const {
+void SkeletonMixed::ReadVertices(const std::vector<float>* list, s2d::VertexAttachment& attachment,
+                                 int verticesLength, size_t boneCount) const {
     attachment.worldVerticesLength = verticesLength;
     static const std::vector<float> kNone;
     const std::vector<float>& v = list != nullptr ? *list : kNone;
@@ -175,17 +179,16 @@ void SkeletonMixed::ReadVertices(const std::vector<float>* list, s2d::VertexAtta
         ++vertices;
     }
     if (vertices * 2 != verticesLength) {
-        throw SkeletonReadError("Weighted vertex list holds " + std::to_string(vertices) + " vertices, expected " +
-                                std::to_string(verticesLength / 2));
+        throw SkeletonReadError("Weighted vertex list holds " + std::to_string(vertices) +
+                                " vertices, expected " + std::to_string(verticesLength / 2));
     }
     attachment.bones = std::move(bones);
     attachment.vertices = std::move(weights);
 }
 
-std::shared_ptr<const s2d::Attachment> SkeletonMixed::ReadAttachment(const mixer::SampleSkinAttachmentData& data,
-                                                                     const s2d::Skin& skin, int slotIndex,
-                                                                     const std::string& name,
-                                                                     const s2d::SkeletonData& skeletonData) {
+std::shared_ptr<const s2d::Attachment> SkeletonMixed::ReadAttachment(
+    const mixer::SampleSkinAttachmentData& data, const s2d::Skin& skin, int slotIndex,
+    const std::string& name, const s2d::SkeletonData& skeletonData) {
     (void)slotIndex;
     ReadType type = AttachmentTypeOf(data.type);
     const std::string& path = GetString(data.path, name);
@@ -315,9 +318,10 @@ void SkeletonMixed::ReadAnimation(const mixer::SampleAnimationData& data, const 
                 float scale;
                 float fallback;
             };
-            const Channel channels[] = {{&timelinesOfBone->translate, s2d::BoneChannel::Translate, Scale, 0.0F},
-                                        {&timelinesOfBone->scale, s2d::BoneChannel::Scale, 1.0F, 1.0F},
-                                        {&timelinesOfBone->shear, s2d::BoneChannel::Shear, 1.0F, 0.0F}};
+            const Channel channels[] = {
+                {&timelinesOfBone->translate, s2d::BoneChannel::Translate, Scale, 0.0F},
+                {&timelinesOfBone->scale, s2d::BoneChannel::Scale, 1.0F, 1.0F},
+                {&timelinesOfBone->shear, s2d::BoneChannel::Shear, 1.0F, 0.0F}};
             for (const Channel& ch : channels) {
                 if (!*ch.keys) {
                     continue;
@@ -326,7 +330,8 @@ void SkeletonMixed::ReadAnimation(const mixer::SampleAnimationData& data, const 
                 auto t = std::make_unique<s2d::BoneTimeline>(keys.size(), bone, ch.channel);
                 for (size_t k = 0; k < keys.size(); ++k) {
                     t->SetKey(k, keys[k].time.value_or(0.0F),
-                              {keys[k].x.value_or(ch.fallback) * ch.scale, keys[k].y.value_or(ch.fallback) * ch.scale});
+                              {keys[k].x.value_or(ch.fallback) * ch.scale,
+                               keys[k].y.value_or(ch.fallback) * ch.scale});
                     ReadCurve(keys[k], t->Curves(), k);
                 }
                 grow(LastTime(TimesOf(keys)));
@@ -352,21 +357,24 @@ void SkeletonMixed::ReadAnimation(const mixer::SampleAnimationData& data, const 
                 size_t original = 0;
                 size_t unchangedCount = 0;
                 for (const auto& offset : offsets) {
-                    auto slot = static_cast<size_t>(SlotIndexOrFail(skeletonData, offset.slot, "Slot not found: "));
+                    auto slot =
+                        static_cast<size_t>(SlotIndexOrFail(skeletonData, offset.slot, "Slot not found: "));
                     if (slot < original) {
-                        throw SkeletonReadError("Draw order offsets out of slot order at slot: " + offset.slot);
+                        throw SkeletonReadError("Draw order offsets out of slot order at slot: " +
+                                                offset.slot);
                     }
                     while (original != slot) {
                         unchanged[unchangedCount++] = static_cast<int>(original++);
                     }
                     int64_t position = static_cast<int64_t>(original) + offset.offset;
-                    while (position >= 0 && position < static_cast<int64_t>(n) && order[static_cast<size_t>(position)] != -1) {
+                    while (position >= 0 && position < static_cast<int64_t>(n) &&
+                           order[static_cast<size_t>(position)] != -1) {
                         ++position;
                     }
                     if (position < 0 || position >= static_cast<int64_t>(n)) {
-                        throw SkeletonReadError("Draw order offset of slot " + offset.slot + " reaches position " +
-                                                std::to_string(position) + " outside the " + std::to_string(n) +
-                                                " slots");
+                        throw SkeletonReadError("Draw order offset of slot " + offset.slot +
+                                                " reaches position " + std::to_string(position) +
+                                                " outside the " + std::to_string(n) + " slots");
                     }
                     order[static_cast<size_t>(position)] = static_cast<int>(original++);
                 }
@@ -438,7 +446,8 @@ std::shared_ptr<s2d::SkeletonData> SkeletonMixed::ReadSkeletonData(const mixer::
         if (!sample->transform.empty()) {
             auto mode = s2d::ParseTransformMode(sample->transform);
             if (!mode) {
-                throw SkeletonReadError("Unknown transform mode of bone " + sample->name + ": " + sample->transform);
+                throw SkeletonReadError("Unknown transform mode of bone " + sample->name + ": " +
+                                        sample->transform);
             }
             bone.transformMode = *mode;
         }
@@ -455,13 +464,15 @@ std::shared_ptr<s2d::SkeletonData> SkeletonMixed::ReadSkeletonData(const mixer::
         }
         slot.index = static_cast<int>(data->slots.size());
         slot.name = sample.name;
-        slot.color = {static_cast<float>(sample.colorVariant) / 255.0F, static_cast<float>(sample.colorShift) / 255.0F,
-                      1.0F, sample.color.empty() ? 1.0F : ToColor(sample.color, 3, 8)};
+        slot.color = {static_cast<float>(sample.colorVariant) / 255.0F,
+                      static_cast<float>(sample.colorShift) / 255.0F, 1.0F,
+                      sample.color.empty() ? 1.0F : ToColor(sample.color, 3, 8)};
         slot.attachmentName = sample.attachment;
         if (!sample.blendMode.empty()) {
             auto mode = s2d::ParseBlendMode(sample.blendMode);
             if (!mode) {
-                throw SkeletonReadError("Unknown blend mode of slot " + sample.name + ": " + sample.blendMode);
+                throw SkeletonReadError("Unknown blend mode of slot " + sample.name + ": " +
+                                        sample.blendMode);
             }
             slot.blendMode = *mode;
         }
@@ -503,9 +514,10 @@ std::shared_ptr<s2d::SkeletonData> SkeletonMixed::ReadSkeletonData(const mixer::
             for (const auto& [attachmentName, attachment] : attachments) {
                 try {
                     std::shared_ptr<const s2d::Attachment> read;
-                    bool keep = attachmentCache != nullptr && slotIndex >= 0 && !attachment->HasWeightedVertices() &&
-                                (attachment->type.empty() || s2d::EqualsIgnoringCase(attachment->type, "region") ||
-                                 s2d::EqualsIgnoringCase(attachment->type, "mesh"));
+                    bool keep =
+                        attachmentCache != nullptr && slotIndex >= 0 && !attachment->HasWeightedVertices() &&
+                        (attachment->type.empty() || s2d::EqualsIgnoringCase(attachment->type, "region") ||
+                         s2d::EqualsIgnoringCase(attachment->type, "mesh"));
                     if (keep) {
                         read = attachmentCache->Find(attachment.get(), attachmentName, Scale);
                     }
@@ -520,9 +532,9 @@ std::shared_ptr<s2d::SkeletonData> SkeletonMixed::ReadSkeletonData(const mixer::
                     }
                 } catch (const std::exception&) {
                     if (logError) {
-                        engine::Log::Warning("Error reading attachment: " + attachmentName + " " + attachment->path +
-                                             ", skin: " + sampleSkin->name + ", slotEntry: " + slotName +
-                                             ", spineName: " + skeletonName);
+                        engine::Log::Warning("Error reading attachment: " + attachmentName + " " +
+                                             attachment->path + ", skin: " + sampleSkin->name +
+                                             ", slotEntry: " + slotName + ", spineName: " + skeletonName);
                     }
                 }
             }

@@ -77,15 +77,20 @@ public:
     void ReadVertices(const std::vector<float>* list, s2d::VertexAttachment& attachment, int verticesLength,
                       size_t boneCount) const;
 
-    static void ReadCurve(const mixer::SampleBaseAnimationTimeData& key, s2d::CurveSet& curves, size_t keyIndex);
+    static void ReadCurve(const mixer::SampleBaseAnimationTimeData& key, s2d::CurveSet& curves,
+                          size_t keyIndex);
     // Two hexadecimal digits at 2 x channel, over 255; the text must have expectedLength characters.
     static float ToColor(std::string_view hexString, int channelIndex, size_t expectedLength);
     static std::vector<float> GetFloatArray(const std::vector<float>& list, float scale);
-    static float GetFloat(const std::optional<float>& value, float defaultValue) { return value.value_or(defaultValue); }
+    static float GetFloat(const std::optional<float>& value, float defaultValue) {
+        return value.value_or(defaultValue);
+    }
     static int32_t GetInt(const std::optional<int32_t>& value, int32_t defaultValue) {
         return value.value_or(defaultValue);
     }
-    static bool GetBoolean(const std::optional<bool>& value, bool defaultValue) { return value.value_or(defaultValue); }
+    static bool GetBoolean(const std::optional<bool>& value, bool defaultValue) {
+        return value.value_or(defaultValue);
+    }
     static const std::string& GetString(const std::string& text, const std::string& defaultValue) {
         return text.empty() ? defaultValue : text;
     }

@@ -12,8 +12,8 @@ void AddMysticMarks(engine::GameObject& object, const mixer::AdultCombo& combo) 
     const auto* body = combo.Find("body");
     const auto* cls = combo.Find("body-class");
     const auto* id = combo.Find("body-id");
-    if (body == nullptr || !body->has_value() || (*body)->find("mystic") == std::string::npos || cls == nullptr ||
-        !cls->has_value() || id == nullptr || !id->has_value()) {
+    if (body == nullptr || !body->has_value() || (*body)->find("mystic") == std::string::npos ||
+        cls == nullptr || !cls->has_value() || id == nullptr || !id->has_value()) {
         return;
     }
     auto& marks = object.AddComponent<Marks>();

@@ -54,8 +54,8 @@ Vorpel2dBuilderResult Vorpel2dBuilder::BuildSpineFromGene(const std::optional<st
 }
 
 Vorpel2dBuilderResult Vorpel2dBuilder::BuildSpineFromGene(const std::optional<std::string>& vorpelId,
-                                                          const mixer::VorpelBodyStructure& bodyStructure, float scale,
-                                                          bool isGraphic) const {
+                                                          const mixer::VorpelBodyStructure& bodyStructure,
+                                                          float scale, bool isGraphic) const {
     const mixer::IVorpelGenesStuff* genes =
         vorpelMixerMaterials ? vorpelMixerMaterials->GetGenesStuff(VorpelFormType::Normal) : nullptr;
     Vorpel2dBuilderResult failed;
@@ -75,8 +75,9 @@ Vorpel2dBuilderResult Vorpel2dBuilder::BuildSpineFromGene(const std::optional<st
     return BuildSpineAdultCombo(std::move(combo), variant, scale, isGraphic);
 }
 
-Vorpel2dBuilderResult Vorpel2dBuilder::BuildSpineAdultCombo(mixer::AdultCombo adultCombo, uint8_t colorVariant,
-                                                            float scale, bool isGraphic) const {
+Vorpel2dBuilderResult Vorpel2dBuilder::BuildSpineAdultCombo(mixer::AdultCombo adultCombo,
+                                                            uint8_t colorVariant, float scale,
+                                                            bool isGraphic) const {
     Vorpel2dBuilderResult result;
     result.adultCombo = std::move(adultCombo);
     const VorpelMixerMaterials::SingleStuff* stuff =
@@ -90,11 +91,13 @@ Vorpel2dBuilderResult Vorpel2dBuilder::BuildSpineAdultCombo(mixer::AdultCombo ad
     variants.reserve(mixer::kBoneComboCount);
     for (size_t k = 0; k < mixer::kBoneComboCount; ++k) {
         bool shifted = ((mask >> (6 - k)) & 1) != 0;
-        variants.push_back({static_cast<mixer::BoneComboType>(k), colorVariant, static_cast<uint8_t>(shifted ? 2 : 0)});
+        variants.push_back(
+            {static_cast<mixer::BoneComboType>(k), colorVariant, static_cast<uint8_t>(shifted ? 2 : 0)});
     }
     std::shared_ptr<SkeletonDataAsset> asset;
     try {
-        mixer::MixedSkeletonData mixed = stuff->vorpelMixerStuff->GenerateAssetLite(result.adultCombo, variants, "");
+        mixer::MixedSkeletonData mixed =
+            stuff->vorpelMixerStuff->GenerateAssetLite(result.adultCombo, variants, "");
         asset = CreateMixedSkeletonDataAsset(&mixed, scale, isGraphic);
     } catch (const std::exception& e) {
         engine::Log::Error(FullDescription(e));
@@ -109,8 +112,8 @@ Vorpel2dBuilderResult Vorpel2dBuilder::BuildSpineAdultCombo(mixer::AdultCombo ad
     return result;
 }
 
-std::shared_ptr<SkeletonDataAsset> Vorpel2dBuilder::CreateMixedSkeletonDataAsset(const mixer::MixedSkeletonData* mixed,
-                                                                               float scale, bool isGraphic) const {
+std::shared_ptr<SkeletonDataAsset> Vorpel2dBuilder::CreateMixedSkeletonDataAsset(
+    const mixer::MixedSkeletonData* mixed, float scale, bool isGraphic) const {
     if (mixed == nullptr || !vorpelMixerMaterials) {
         return nullptr;
     }
@@ -146,7 +149,8 @@ std::vector<int32_t> Vorpel2dBuilder::partsOfBody(const std::optional<std::strin
     return genes->GetVorpelBodyStructure512(mixer::Genes512::FromGenesText(genesStr)).primaryColors;
 }
 
-std::optional<int32_t> Vorpel2dBuilder::GetSampleColorVariant(int32_t characterClass, int32_t colorValue) const {
+std::optional<int32_t> Vorpel2dBuilder::GetSampleColorVariant(int32_t characterClass,
+                                                              int32_t colorValue) const {
     engine::Log::Info(std::to_string(colorValue));
     const mixer::IVorpelGenesStuff* genes =
         vorpelMixerMaterials ? vorpelMixerMaterials->GetGenesStuff(VorpelFormType::Normal) : nullptr;

@@ -49,16 +49,18 @@ class Vorpel2dBuilder {
 public:
     static constexpr const char* kGenerateFailed = "GenerateAsset Failed";
 
-    void Init(std::shared_ptr<const VorpelMixerMaterials> materials) { vorpelMixerMaterials = std::move(materials); }
+    void Init(std::shared_ptr<const VorpelMixerMaterials> materials) {
+        vorpelMixerMaterials = std::move(materials);
+    }
     std::shared_ptr<const VorpelMixerMaterials> vorpelMixerMaterials;
 
-    Vorpel2dBuilderResult BuildSpineFromGene(const std::optional<std::string>& vorpelId, std::string_view genesStr,
-                                             float scale, bool isGraphic) const;
+    Vorpel2dBuilderResult BuildSpineFromGene(const std::optional<std::string>& vorpelId,
+                                             std::string_view genesStr, float scale, bool isGraphic) const;
     Vorpel2dBuilderResult BuildSpineFromGene(const std::optional<std::string>& vorpelId,
                                              const mixer::VorpelBodyStructure& bodyStructure, float scale,
                                              bool isGraphic) const;
-    Vorpel2dBuilderResult BuildSpineAdultCombo(mixer::AdultCombo adultCombo, uint8_t colorVariant, float scale,
-                                               bool isGraphic) const;
+    Vorpel2dBuilderResult BuildSpineAdultCombo(mixer::AdultCombo adultCombo, uint8_t colorVariant,
+                                               float scale, bool isGraphic) const;
     // Null (with the failure logged) when the data cannot be read.
     std::shared_ptr<SkeletonDataAsset> CreateMixedSkeletonDataAsset(const mixer::MixedSkeletonData* mixed,
                                                                     float scale, bool isGraphic) const;

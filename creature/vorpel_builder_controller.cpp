@@ -19,7 +19,8 @@ std::optional<ComboPart> SplitComboValue(std::string_view value) {
     size_t start = 0;
     while (true) {
         size_t dash = value.find('-', start);
-        pieces.push_back(value.substr(start, dash == std::string_view::npos ? std::string_view::npos : dash - start));
+        pieces.push_back(
+            value.substr(start, dash == std::string_view::npos ? std::string_view::npos : dash - start));
         if (dash == std::string_view::npos) {
             break;
         }
@@ -95,7 +96,8 @@ const Vorpel2dBuilder* VorpelBuilderController::builder() {
     return Mixer::Builder();
 }
 
-SkeletonGraphic* VorpelBuilderController::Assembly2DVorpel(const std::string& vorpelId, const std::string& gene,
+SkeletonGraphic* VorpelBuilderController::Assembly2DVorpel(const std::string& vorpelId,
+                                                           const std::string& gene,
                                                            engine::GameObject& position, float spotWidth) {
     if (gene.empty()) {
         engine::Log::Error("[" + ForLog(vorpelId) + "] genes not found!!!");
@@ -108,7 +110,8 @@ SkeletonGraphic* VorpelBuilderController::Assembly2DVorpel(const std::string& vo
     }
     result = b->BuildSpineFromGene(vorpelId, gene, 0.01F, true);
     if (!result.Ok()) {
-        engine::Log::Error("[" + ForLog(vorpelId) + "] " + result.error.value_or(Vorpel2dBuilder::kGenerateFailed));
+        engine::Log::Error("[" + ForLog(vorpelId) + "] " +
+                           result.error.value_or(Vorpel2dBuilder::kGenerateFailed));
         return nullptr;
     }
     return SpawnSkeletonUi(result, position, spotWidth);
@@ -143,7 +146,9 @@ bool VorpelBuilderController::ComboOf(const std::string& vorpelId, const std::st
     }
     const Vorpel2dBuilder* b = builder();
     const mixer::IVorpelGenesStuff* genes =
-        b != nullptr && b->vorpelMixerMaterials ? b->vorpelMixerMaterials->GetGenesStuff(VorpelFormType::Normal) : nullptr;
+        b != nullptr && b->vorpelMixerMaterials
+            ? b->vorpelMixerMaterials->GetGenesStuff(VorpelFormType::Normal)
+            : nullptr;
     if (genes == nullptr) {
         engine::Log::Error("[" + ForLog(vorpelId) + "] no genes tables: the mixer did not load");
         return false;
@@ -172,7 +177,8 @@ engine::GameObject& VorpelBuilderController::CreateNewVorpel() {
     return root;
 }
 
-engine::GameObject* VorpelBuilderController::UpdateVorpelPart(engine::GameObject& holder, const std::string& model) {
+engine::GameObject* VorpelBuilderController::UpdateVorpelPart(engine::GameObject& holder,
+                                                              const std::string& model) {
     if (holder.GetTransform().ChildCount() == 1) {
         World().Destroy(&holder.GetTransform().GetChild(0)->GetGameObject());
     }
@@ -194,7 +200,7 @@ void VorpelBuilderController::PaintParts(engine::GameObject& part, const PartPla
         paint->color1 = Test::HexToColor(placement.shaded.value_or(""));
     }
     paint->outline = placement.outline;
-    paint->outlineMaterial = placement.outline == OutlineType::NONE       ? std::string()
+    paint->outlineMaterial = placement.outline == OutlineType::NONE         ? std::string()
                              : placement.outline == OutlineType::MOUTH_EYES ? OutlineMouthEyes
                                                                             : OutlineVorpel;
 }

@@ -40,9 +40,9 @@ bool CheckForType(std::string_view partType);
 
 // One part model to place: under which holder, painted how.
 struct PartPlacement {
-    std::string key;     // combo key
-    std::string holder;  // "Body", "Back", "Ear", "Eyes", "Horns", "Mouth", "Tail"
-    std::string model;   // template id of the model
+    std::string key;                     // combo key
+    std::string holder;                  // "Body", "Back", "Ear", "Eyes", "Horns", "Mouth", "Tail"
+    std::string model;                   // template id of the model
     std::optional<std::string> primary;  // colour texts; absent: the model keeps its colours
     std::optional<std::string> shaded;
     OutlineType outline = OutlineType::NONE;
@@ -63,8 +63,8 @@ public:
     // Reads the colour rows of a genes file; malformed text gives a std::runtime_error.
     static std::vector<GeneColorRecord> ParseColors(std::string_view genesJson);
     // The first record of the class whose colour value matches: its primary1 and shaded2.
-    static std::optional<std::pair<std::string, std::string>> FindColors(const std::vector<GeneColorRecord>& colors,
-                                                                         std::string_view bodyClass, int32_t colorValue);
+    static std::optional<std::pair<std::string, std::string>> FindColors(
+        const std::vector<GeneColorRecord>& colors, std::string_view bodyClass, int32_t colorValue);
 };
 
 // Paint of a placed model, for the renderer: its colours as "_Color" and "_Color_1", and the
@@ -79,7 +79,8 @@ public:
 
 class VorpelBuilderController final : public engine::Component {
 public:
-    static constexpr std::array<const char*, 7> kHolders = {"Body", "Back", "Ear", "Eyes", "Horns", "Mouth", "Tail"};
+    static constexpr std::array<const char*, 7> kHolders = {"Body",  "Back",  "Ear", "Eyes",
+                                                            "Horns", "Mouth", "Tail"};
 
     // The live instance; a later one replaces it and the older one's object is destroyed.
     static VorpelBuilderController* Instance;
@@ -103,20 +104,21 @@ public:
 
     // The 2D creature in a spot of the given width; null (logged) when the genes are empty or the
     // build fails: nothing is placed then.
-    SkeletonGraphic* Assembly2DVorpel(const std::string& vorpelId, const std::string& gene, engine::GameObject& position,
-                                      float spotWidth);
-    SkeletonGraphic* SpawnSkeletonUi(const Vorpel2dBuilderResult& builderResult, engine::GameObject& vorpelSpot,
-                                     float spotWidth);
+    SkeletonGraphic* Assembly2DVorpel(const std::string& vorpelId, const std::string& gene,
+                                      engine::GameObject& position, float spotWidth);
+    SkeletonGraphic* SpawnSkeletonUi(const Vorpel2dBuilderResult& builderResult,
+                                     engine::GameObject& vorpelSpot, float spotWidth);
 
     // The 3D creature; its combo comes from the genes directly, so a 2D build that fails takes
     // nothing of the pilot with it. Null (logged) for empty genes or no genes tables.
     template <class PartsDb, class BodiesDb>
-    engine::GameObject* Assembly3DVorpel(const std::string& vorpelId, const std::string& genesStr, OutlineType outline,
-                                         const PartsDb& parts, const BodiesDb& bodies);
+    engine::GameObject* Assembly3DVorpel(const std::string& vorpelId, const std::string& genesStr,
+                                         OutlineType outline, const PartsDb& parts, const BodiesDb& bodies);
 
     // The placements of a combo, in combo order: the rules of the 3D build without the scene.
     template <class PartsDb, class BodiesDb>
-    static std::vector<PartPlacement> PlanParts(const mixer::AdultCombo& combo, const std::optional<std::string>& primary,
+    static std::vector<PartPlacement> PlanParts(const mixer::AdultCombo& combo,
+                                                const std::optional<std::string>& primary,
                                                 const std::optional<std::string>& shaded, OutlineType outline,
                                                 const PartsDb& parts, const BodiesDb& bodies);
 
@@ -217,7 +219,8 @@ std::vector<PartPlacement> VorpelBuilderController::PlanParts(const mixer::Adult
 }
 
 template <class PartsDb, class BodiesDb>
-engine::GameObject* VorpelBuilderController::Assembly3DVorpel(const std::string& vorpelId, const std::string& genesStr,
+engine::GameObject* VorpelBuilderController::Assembly3DVorpel(const std::string& vorpelId,
+                                                              const std::string& genesStr,
                                                               OutlineType outline, const PartsDb& parts,
                                                               const BodiesDb& bodies) {
     mixer::AdultCombo combo;

@@ -26,7 +26,8 @@ void VorpelInspectionPlatform::Update() {
         turnY -= finite(input.moveY) * sensitivity;
         t.SetLocalRotation(engine::Euler(-turnY, turnX, 0.0F));
     }
-    fieldOfView = std::clamp(fieldOfView + finite(input.scrollY) * scrollSpeed, minFieldOfView, maxFieldOfView);
+    fieldOfView =
+        std::clamp(fieldOfView + finite(input.scrollY) * scrollSpeed, minFieldOfView, maxFieldOfView);
     input = {};
 }
 

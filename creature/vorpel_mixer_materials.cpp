@@ -57,7 +57,8 @@ const VorpelMixerMaterials::SingleStuff* VorpelMixerMaterials::GetStuff(VorpelFo
     return At(stuffs, formType);
 }
 
-std::shared_ptr<const AtlasAsset> VorpelMixerMaterials::GetFullSplatAtlasAsset(VorpelFormType formType) const {
+std::shared_ptr<const AtlasAsset> VorpelMixerMaterials::GetFullSplatAtlasAsset(
+    VorpelFormType formType) const {
     const SingleStuff* s = GetStuff(formType);
     if (s == nullptr) {
         return nullptr;
@@ -65,7 +66,8 @@ std::shared_ptr<const AtlasAsset> VorpelMixerMaterials::GetFullSplatAtlasAsset(V
     return s->fullSplatAtlasAsset ? s->fullSplatAtlasAsset : s->singleSplatAtlasAsset;
 }
 
-std::shared_ptr<const AtlasAsset> VorpelMixerMaterials::GetSingleSplatAtlasAsset(VorpelFormType formType) const {
+std::shared_ptr<const AtlasAsset> VorpelMixerMaterials::GetSingleSplatAtlasAsset(
+    VorpelFormType formType) const {
     const SingleStuff* s = GetStuff(formType);
     return s == nullptr ? nullptr : s->singleSplatAtlasAsset;
 }
@@ -80,7 +82,8 @@ const mixer::IVorpelMixerStuff* VorpelMixerMaterials::GetMixerStuff(VorpelFormTy
     return s == nullptr ? nullptr : s->vorpelMixerStuff.get();
 }
 
-std::shared_ptr<const Material> VorpelMixerMaterials::GetSampleGraphicMaterial(VorpelFormType formType) const {
+std::shared_ptr<const Material> VorpelMixerMaterials::GetSampleGraphicMaterial(
+    VorpelFormType formType) const {
     const SingleStuff* s = GetStuff(formType);
     return s == nullptr ? nullptr : s->sampleGraphicMaterial;
 }
@@ -90,8 +93,8 @@ const MaterialMap* VorpelMixerMaterials::GetMaterials(VorpelFormType formType) c
     return s == nullptr ? nullptr : &s->materials;
 }
 
-std::vector<std::shared_ptr<const Material>> VorpelMixerMaterials::LoadMaterials(const SplatAtlasStuff& stuff,
-                                                                                 const Material& baseMaterial) {
+std::vector<std::shared_ptr<const Material>> VorpelMixerMaterials::LoadMaterials(
+    const SplatAtlasStuff& stuff, const Material& baseMaterial) {
     std::vector<std::shared_ptr<const Material>> materials;
     for (const std::string& page : PageNamesOf(stuff.atlasAssetText)) {
         auto material = std::make_shared<Material>(baseMaterial);
@@ -109,7 +112,7 @@ std::vector<std::shared_ptr<const Material>> VorpelMixerMaterials::LoadMaterials
 }
 
 std::shared_ptr<const AtlasAsset> VorpelMixerMaterials::LoadAtlas(const SplatAtlasStuff& stuff,
-                                                                 const Material& baseMaterial) {
+                                                                  const Material& baseMaterial) {
     auto asset = std::make_shared<AtlasAsset>();
     std::vector<std::shared_ptr<const Material>> materials = LoadMaterials(stuff, baseMaterial);
     asset->atlas = engine::skeleton2d::Atlas::Parse(stuff.atlasAssetText);

@@ -113,10 +113,12 @@ public:
 
     // Throws std::runtime_error when the base materials lack "default" or an atlas cannot be bound.
     void InstallStuff(VorpelFormType formType, const SplatAtlasStuff& atlasStuffSingle,
-                      const SplatAtlasStuff* atlasStuffHD, std::shared_ptr<const mixer::IVorpelGenesStuff> genes,
+                      const SplatAtlasStuff* atlasStuffHD,
+                      std::shared_ptr<const mixer::IVorpelGenesStuff> genes,
                       std::shared_ptr<const mixer::IVorpelMixerStuff> store, MaterialMap baseMaterials);
 
-    static std::shared_ptr<const AtlasAsset> LoadAtlas(const SplatAtlasStuff& stuff, const Material& baseMaterial);
+    static std::shared_ptr<const AtlasAsset> LoadAtlas(const SplatAtlasStuff& stuff,
+                                                       const Material& baseMaterial);
     static std::vector<std::shared_ptr<const Material>> LoadMaterials(const SplatAtlasStuff& stuff,
                                                                       const Material& baseMaterial);
 

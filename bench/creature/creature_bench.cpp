@@ -76,7 +76,8 @@ void BM_GenesToPosedCreature(benchmark::State& state) {
     std::vector<std::string> genes = CreatureGenes(256, static_cast<uint32_t>(state.range(0)));
     size_t next = 0;
     for (auto _ : state) {
-        auto result = builder.BuildSpineFromGene(std::to_string(next), genes[next % genes.size()], 0.01F, true);
+        auto result =
+            builder.BuildSpineFromGene(std::to_string(next), genes[next % genes.size()], 0.01F, true);
         ++next;
         if (!result.Ok()) {
             state.SkipWithError("a creature did not build");
@@ -95,8 +96,8 @@ void BM_FrameOf50Creatures(benchmark::State& state) {
     std::vector<std::string> genes = CreatureGenes(50);
     std::vector<std::unique_ptr<Posed>> creatures;
     for (size_t i = 0; i < genes.size(); ++i) {
-        creatures.push_back(std::make_unique<Posed>(builder.BuildSpineFromGene(std::to_string(i), genes[i], 0.01F,
-                                                                              false).skeletonDataAsset));
+        creatures.push_back(std::make_unique<Posed>(
+            builder.BuildSpineFromGene(std::to_string(i), genes[i], 0.01F, false).skeletonDataAsset));
     }
     size_t triangles = 0;
     for (auto _ : state) {

@@ -77,7 +77,8 @@ enum class BoneChannel { Translate, Scale, Shear };
 // Translate and shear add to the setup values; scale multiplies them.
 class BoneTimeline final : public CurveTimeline<2> {
 public:
-    BoneTimeline(size_t keys, int bone, BoneChannel what) : CurveTimeline(keys), boneIndex(bone), channel(what) {}
+    BoneTimeline(size_t keys, int bone, BoneChannel what)
+        : CurveTimeline(keys), boneIndex(bone), channel(what) {}
     void Apply(Skeleton& skeleton, float time, float alpha) const override;
     int boneIndex;
     BoneChannel channel;

@@ -59,7 +59,8 @@ TrackEntryRef AnimationState::GetCurrent(int track) const {
     return _tracks[static_cast<size_t>(track)];
 }
 
-TrackEntryRef AnimationState::NewEntry(int track, const Animation& animation, bool loop, const TrackEntry* last) {
+TrackEntryRef AnimationState::NewEntry(int track, const Animation& animation, bool loop,
+                                       const TrackEntry* last) {
     auto entry = std::make_shared<TrackEntry>();
     entry->animation = &animation;
     entry->trackIndex = track;
@@ -145,7 +146,8 @@ TrackEntryRef AnimationState::AddAnimation(int track, const Animation& animation
     return entry;
 }
 
-TrackEntryRef AnimationState::AddAnimation(int track, std::string_view animationName, bool loop, float delay) {
+TrackEntryRef AnimationState::AddAnimation(int track, std::string_view animationName, bool loop,
+                                           float delay) {
     return AddAnimation(track, Find(animationName), loop, delay);
 }
 

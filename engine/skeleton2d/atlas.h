@@ -21,7 +21,7 @@ struct AtlasRegion {
     const AtlasPage* page = nullptr;
     int x = 0;
     int y = 0;
-    int width = 0;   // packed size
+    int width = 0;  // packed size
     int height = 0;
     int originalWidth = 0;  // size before the blank border was stripped
     int originalHeight = 0;
@@ -56,7 +56,8 @@ public:
 private:
     std::vector<std::unique_ptr<AtlasPage>> _pages;  // stable addresses for the regions
     std::vector<AtlasRegion> _regions;
-    std::unordered_map<std::string_view, size_t> _regionIndex;  // first region of each name, views into _regions
+    std::unordered_map<std::string_view, size_t>
+        _regionIndex;  // first region of each name, views into _regions
 };
 
 }  // namespace engine::skeleton2d

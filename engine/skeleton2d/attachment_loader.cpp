@@ -11,10 +11,12 @@ const AtlasRegion& AtlasAttachmentLoader::FindRegion(const std::string& path, co
             }
         }
     }
-    throw std::runtime_error("Region not found in atlas: " + path + " (" + kind + " attachment: " + name + ")");
+    throw std::runtime_error("Region not found in atlas: " + path + " (" + kind + " attachment: " + name +
+                             ")");
 }
 
-std::shared_ptr<RegionAttachment> AtlasAttachmentLoader::NewRegionAttachment(const Skin&, const std::string& name,
+std::shared_ptr<RegionAttachment> AtlasAttachmentLoader::NewRegionAttachment(const Skin&,
+                                                                             const std::string& name,
                                                                              const std::string& path) {
     const AtlasRegion& region = FindRegion(path, "region", name);
     auto attachment = std::make_shared<RegionAttachment>(name);

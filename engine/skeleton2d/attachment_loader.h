@@ -19,7 +19,8 @@ public:
                                                                   const std::string& path) = 0;
     virtual std::shared_ptr<MeshAttachment> NewMeshAttachment(const Skin& skin, const std::string& name,
                                                               const std::string& path) = 0;
-    virtual std::shared_ptr<ClippingAttachment> NewClippingAttachment(const Skin& skin, const std::string& name) = 0;
+    virtual std::shared_ptr<ClippingAttachment> NewClippingAttachment(const Skin& skin,
+                                                                      const std::string& name) = 0;
 };
 
 // Finds regions by path in a list of atlases (first atlas first); a path without a region fails.
@@ -31,10 +32,12 @@ public:
                                                           const std::string& path) override;
     std::shared_ptr<MeshAttachment> NewMeshAttachment(const Skin& skin, const std::string& name,
                                                       const std::string& path) override;
-    std::shared_ptr<ClippingAttachment> NewClippingAttachment(const Skin& skin, const std::string& name) override;
+    std::shared_ptr<ClippingAttachment> NewClippingAttachment(const Skin& skin,
+                                                              const std::string& name) override;
 
 private:
-    const AtlasRegion& FindRegion(const std::string& path, const std::string& kind, const std::string& name) const;
+    const AtlasRegion& FindRegion(const std::string& path, const std::string& kind,
+                                  const std::string& name) const;
     std::vector<const Atlas*> _atlases;
 };
 

@@ -70,8 +70,9 @@ public:
         return batch;
     }
 
-    void Emit(DrawBatch& batch, const float* world, const float* uvs, size_t vertexCount, const uint16_t* triangles,
-              size_t indexCount, const Color& color, const std::vector<float>* clip) {
+    void Emit(DrawBatch& batch, const float* world, const float* uvs, size_t vertexCount,
+              const uint16_t* triangles, size_t indexCount, const Color& color,
+              const std::vector<float>* clip) {
         if (clip == nullptr) {
             auto base = static_cast<uint32_t>(batch.vertices.size());
             for (size_t i = 0; i < vertexCount; ++i) {
@@ -87,7 +88,8 @@ public:
             return;
         }
         for (size_t t = 0; t + 2 < indexCount; t += 3) {
-            if (triangles[t] >= vertexCount || triangles[t + 1] >= vertexCount || triangles[t + 2] >= vertexCount) {
+            if (triangles[t] >= vertexCount || triangles[t + 1] >= vertexCount ||
+                triangles[t + 2] >= vertexCount) {
                 continue;
             }
             for (size_t c = 0; c + 5 < clip->size(); c += 6) {
@@ -180,9 +182,8 @@ std::vector<int> TriangulatePolygon(const std::vector<float>& polygon) {
             break;  // degenerate (self-touching) polygon: what is left is dropped
         }
     }
-    if (remaining.size() == 3 &&
-        Side(px(remaining[0]), py(remaining[0]), px(remaining[1]), py(remaining[1]), px(remaining[2]),
-             py(remaining[2])) > 0) {
+    if (remaining.size() == 3 && Side(px(remaining[0]), py(remaining[0]), px(remaining[1]), py(remaining[1]),
+                                      px(remaining[2]), py(remaining[2])) > 0) {
         out.insert(out.end(), remaining.begin(), remaining.end());
     }
     return out;
@@ -228,9 +229,10 @@ void BuildDrawList(const Skeleton& skeleton, DrawList& list) {
                     }
                     world.resize(8);
                     r.ComputeWorldVertices(bone, world.data());
-                    DrawBatch& batch = builder.BatchFor(r.region->page, slot.Data().blendMode, static_cast<int>(position));
-                    builder.Emit(batch, world.data(), r.uvs.data(), 4, kQuad, 6, Tint(skeleton.color, slot.color, r.color),
-                                 clipping ? &clip : nullptr);
+                    DrawBatch& batch =
+                        builder.BatchFor(r.region->page, slot.Data().blendMode, static_cast<int>(position));
+                    builder.Emit(batch, world.data(), r.uvs.data(), 4, kQuad, 6,
+                                 Tint(skeleton.color, slot.color, r.color), clipping ? &clip : nullptr);
                     break;
                 }
                 case AttachmentType::Mesh: {
@@ -241,9 +243,11 @@ void BuildDrawList(const Skeleton& skeleton, DrawList& list) {
                     }
                     world.resize(count * 2);
                     m.ComputeWorldVertices(skeleton, slot, world.data());
-                    DrawBatch& batch = builder.BatchFor(m.region->page, slot.Data().blendMode, static_cast<int>(position));
-                    builder.Emit(batch, world.data(), m.uvs.data(), count, m.triangles.data(), m.triangles.size(),
-                                 Tint(skeleton.color, slot.color, m.color), clipping ? &clip : nullptr);
+                    DrawBatch& batch =
+                        builder.BatchFor(m.region->page, slot.Data().blendMode, static_cast<int>(position));
+                    builder.Emit(batch, world.data(), m.uvs.data(), count, m.triangles.data(),
+                                 m.triangles.size(), Tint(skeleton.color, slot.color, m.color),
+                                 clipping ? &clip : nullptr);
                     break;
                 }
             }

@@ -68,8 +68,9 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : _data(std::move(d
     for (const IkConstraintData& ik : _data->ikConstraints) {
         _ik.push_back({&ik, ik.mix, ik.bendDirection});
     }
-    std::stable_sort(_ik.begin(), _ik.end(),
-                     [](const IkConstraint& l, const IkConstraint& r) { return l.data->order < r.data->order; });
+    std::stable_sort(_ik.begin(), _ik.end(), [](const IkConstraint& l, const IkConstraint& r) {
+        return l.data->order < r.data->order;
+    });
     _dirty.assign(_bones.size(), 0);
     _skin = _data->defaultSkin;
     SetToSetupPose();

@@ -18,7 +18,9 @@ constexpr float kDegrees = kDegreesToRadians;
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
+               auto lower = [](char ch) {
+                   return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+               };
                return lower(x) == lower(y);
            });
 }
@@ -182,7 +184,8 @@ void MeshAttachment::UpdateUVs() {
     }
 }
 
-void Skin::SetAttachment(int slotIndex, const std::string& name, std::shared_ptr<const Attachment> attachment) {
+void Skin::SetAttachment(int slotIndex, const std::string& name,
+                         std::shared_ptr<const Attachment> attachment) {
     if (slotIndex < 0) {
         throw std::invalid_argument("slotIndex must be >= 0.");
     }

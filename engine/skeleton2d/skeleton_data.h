@@ -202,7 +202,9 @@ public:
         int slotIndex;
         std::string ownName;  // the key when it differs from the attachment's own name
         std::shared_ptr<const Attachment> attachment;
-        std::string_view Name() const { return ownName.empty() ? std::string_view(attachment->Name()) : ownName; }
+        std::string_view Name() const {
+            return ownName.empty() ? std::string_view(attachment->Name()) : ownName;
+        }
     };
     const std::deque<Entry>& Entries() const { return _entries; }
 
@@ -214,7 +216,8 @@ private:
     };
     struct KeyHash {
         size_t operator()(const Key& k) const {
-            return std::hash<std::string_view>{}(k.name) ^ (static_cast<size_t>(k.slot) * 0x9E3779B97F4A7C15ULL);
+            return std::hash<std::string_view>{}(k.name) ^
+                   (static_cast<size_t>(k.slot) * 0x9E3779B97F4A7C15ULL);
         }
     };
     std::string _name;

@@ -12,9 +12,9 @@
 #include "creature/mystic_marks.h"
 #include "creature/skeleton_components.h"
 #include "engine/core/clock.h"
+#include "engine/core/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
-#include "engine/core/log.h"
 #include "engine/skeleton2d/animation_state.h"
 #include "engine/skeleton2d/draw_list.h"
 #include "engine/skeleton2d/skeleton.h"
@@ -93,7 +93,8 @@ TEST_F(SampleSetBuilds, SampledCreaturesBuildReadAndPose) {
     std::vector<std::string> problems;
     auto check = [&](const mixer::AdultCombo& combo) {
         ++built;
-        Vorpel2dBuilderResult result = entry->Builder()->BuildSpineAdultCombo(combo, 5, 0.01F, built % 2 == 0);
+        Vorpel2dBuilderResult result =
+            entry->Builder()->BuildSpineAdultCombo(combo, 5, 0.01F, built % 2 == 0);
         std::string problem = PoseAndDraw(result, 0.7F, list);
         if (!problem.empty()) {
             problems.push_back(combo.Find("body")->value_or("?") + ": " + problem);
@@ -133,7 +134,8 @@ TEST_F(SampleSetBuilds, GenesTheTablesCannotServeGiveTheFailedResult) {
     EXPECT_EQ(*result.adultCombo.Find("body-id"), "  77");
     EXPECT_TRUE(log.Contains("the combo has no sample for \"horn\""));
 
-    Vorpel2dBuilderResult noId = entry->Builder()->BuildSpineFromGene(std::nullopt, e.Genes().ToHex(), 0.01F, true);
+    Vorpel2dBuilderResult noId =
+        entry->Builder()->BuildSpineFromGene(std::nullopt, e.Genes().ToHex(), 0.01F, true);
     EXPECT_TRUE(noId.error.has_value());
     EXPECT_NE(noId.adultCombo.Find("body"), nullptr);
 }
@@ -155,7 +157,8 @@ TEST_F(SampleSetBuilds, MaterialsAndPagesOfTheSet) {
         EXPECT_EQ(stuff->sampleGraphicMaterials[i]->shaderName, "Vorpel/SplatGraphic");
     }
     // Every page shares the one swap texture.
-    EXPECT_EQ(atlas.pageMaterials[0]->textures.at("_SwapTex"), atlas.pageMaterials[1]->textures.at("_SwapTex"));
+    EXPECT_EQ(atlas.pageMaterials[0]->textures.at("_SwapTex"),
+              atlas.pageMaterials[1]->textures.at("_SwapTex"));
     // The single atlas is also the full one.
     EXPECT_EQ(stuff->fullSplatAtlasAsset, stuff->singleSplatAtlasAsset);
 }
@@ -186,7 +189,8 @@ TEST_F(SampleSetBuilds, TheShiftMaskGivesEachPartItsShift) {
 
 TEST_F(SampleSetBuilds, SampleColourVariants) {
     const auto* builder = entry->Builder();
-    const auto& colors = builder->vorpelMixerMaterials->GetGenesStuff(VorpelFormType::Normal)->vorpelSkinColors();
+    const auto& colors =
+        builder->vorpelMixerMaterials->GetGenesStuff(VorpelFormType::Normal)->vorpelSkinColors();
     for (int32_t value : {0, 7, 8, 1001}) {
         auto row = builder->GetSampleColorVariant(static_cast<int32_t>(mixer::CharacterClass::bug), value);
         ASSERT_TRUE(row.has_value());
@@ -194,7 +198,8 @@ TEST_F(SampleSetBuilds, SampleColourVariants) {
         EXPECT_EQ(colors[static_cast<size_t>(*row)].skin, 0);
         EXPECT_EQ(colors[static_cast<size_t>(*row)].colorValue, value % 8);
     }
-    EXPECT_EQ(builder->GetSampleColorVariant(static_cast<int32_t>(mixer::CharacterClass::bug), -1), std::nullopt);
+    EXPECT_EQ(builder->GetSampleColorVariant(static_cast<int32_t>(mixer::CharacterClass::bug), -1),
+              std::nullopt);
     EXPECT_EQ(builder->GetSampleColorVariant(42, 0), std::nullopt);  // a class without rows
 }
 
@@ -236,14 +241,16 @@ TEST_F(SampleSetBuilds, SpawningIntoComponents) {
     EXPECT_EQ(slots[static_cast<size_t>(f)].attachment, nullptr);  // a space of "  42"
     int d = animation.Skeleton()->FindSlot("body-id-d");
     ASSERT_NE(slots[static_cast<size_t>(d)].attachment, nullptr);
-    EXPECT_EQ(slots[static_cast<size_t>(d)].attachment->Name(), "body-id-04-" + **result.adultCombo.Find("body-class"));
+    EXPECT_EQ(slots[static_cast<size_t>(d)].attachment->Name(),
+              "body-id-04-" + **result.adultCombo.Find("body-class"));
 
     // A build that fails spawns nothing and leaves the component as it was.
     GenesEncoder broken;
     broken.Part(2, 9, 0);
     auto& empty = world.CreateGameObject("empty").AddComponent<SkeletonAnimation>();
     engine::LogCapture log;
-    EXPECT_EQ(Mixer::SpawnSkeletonAnimation(empty, "9", broken.Genes().ToHex(), 0.01F).error, "GenerateAsset Failed");
+    EXPECT_EQ(Mixer::SpawnSkeletonAnimation(empty, "9", broken.Genes().ToHex(), 0.01F).error,
+              "GenerateAsset Failed");
     EXPECT_EQ(empty.Skeleton(), nullptr);
 }
 

@@ -21,7 +21,8 @@ std::shared_ptr<s2d::SkeletonData> DataWith(const std::vector<std::string>& anim
     data->bones.push_back({});
     data->bones[0].name = "root";
     for (const auto& name : animations) {
-        data->animations.push_back(std::make_unique<s2d::Animation>(name, std::vector<std::unique_ptr<s2d::Timeline>>{}, 1.0F));
+        data->animations.push_back(
+            std::make_unique<s2d::Animation>(name, std::vector<std::unique_ptr<s2d::Timeline>>{}, 1.0F));
     }
     data->skins.push_back(std::make_unique<s2d::Skin>("default"));
     data->defaultSkin = data->skins[0].get();
@@ -43,18 +44,20 @@ void AddMarkAttachments(s2d::SkeletonData& data) {
                 data.skins[0]->SetAttachment(slot.index, name, std::make_shared<s2d::RegionAttachment>(name));
             }
         }
-        data.skins[0]->SetAttachment(slot.index, "body-class-beast", std::make_shared<s2d::RegionAttachment>("body-class-beast"));
+        data.skins[0]->SetAttachment(slot.index, "body-class-beast",
+                                     std::make_shared<s2d::RegionAttachment>("body-class-beast"));
     }
 }
 
 struct Blended {
     explicit Blended(std::shared_ptr<s2d::SkeletonData> d, BlendSurface surface)
         : data(std::move(d)), stateData(std::make_shared<s2d::AnimationStateData>(data)), state(stateData) {
-        state.AddListener([this, surface](s2d::TrackEvent type, const s2d::TrackEntryRef& entry, const s2d::Event*) {
-            if (type == s2d::TrackEvent::Start) {
-                AnimationBlending::HandleEvent(state, *data, *entry, surface, isIdle);
-            }
-        });
+        state.AddListener(
+            [this, surface](s2d::TrackEvent type, const s2d::TrackEntryRef& entry, const s2d::Event*) {
+                if (type == s2d::TrackEvent::Start) {
+                    AnimationBlending::HandleEvent(state, *data, *entry, surface, isIdle);
+                }
+            });
     }
     std::string On(int track) {
         auto e = state.GetCurrent(track);
@@ -75,8 +78,9 @@ struct Blended {
 
 TEST(AnimationBlending, IdleOverlaysFollowTrackZero) {
     // Overlays for the body, the ear and the tail only.
-    auto data = DataWith({"action/idle/normal", "walk", "action/mix/ear-animation", "action/mix/normal-body-animation",
-                          "action/mix/normal-ear-animation", "action/mix/normal-tail-animation"});
+    auto data = DataWith({"action/idle/normal", "walk", "action/mix/ear-animation",
+                          "action/mix/normal-body-animation", "action/mix/normal-ear-animation",
+                          "action/mix/normal-tail-animation"});
     for (BlendSurface surface : {BlendSurface::World, BlendSurface::Interface}) {
         SCOPED_TRACE(surface == BlendSurface::World ? "world" : "interface");
         Blended b(data, surface);
@@ -89,11 +93,12 @@ TEST(AnimationBlending, IdleOverlaysFollowTrackZero) {
         EXPECT_EQ(b.On(1), surface == BlendSurface::World ? "<empty> > action/mix/normal-body-animation"
                                                           : "action/mix/normal-body-animation");
         // On the world, "walk" had faded the start overlay out already.
-        EXPECT_EQ(b.On(3), surface == BlendSurface::World ? "<empty> > action/mix/normal-ear-animation"
-                                                          : "action/mix/ear-animation > action/mix/normal-ear-animation");
+        EXPECT_EQ(b.On(3), surface == BlendSurface::World
+                               ? "<empty> > action/mix/normal-ear-animation"
+                               : "action/mix/ear-animation > action/mix/normal-ear-animation");
         EXPECT_EQ(b.On(6), surface == BlendSurface::World ? "<empty> > action/mix/normal-tail-animation"
                                                           : "action/mix/normal-tail-animation");
-        EXPECT_EQ(b.On(2), "-");  // no back overlay in this skeleton
+        EXPECT_EQ(b.On(2), "-");                              // no back overlay in this skeleton
         b.state.SetAnimation(0, "action/idle/normal", true);  // idle again
         EXPECT_EQ(b.On(1), surface == BlendSurface::World ? "<empty> > action/mix/normal-body-animation > "
                                                             "action/mix/normal-body-animation"
@@ -118,13 +123,20 @@ TEST(MysticMarks, DigitsGoRightToLeftAndMirrorWhenFlipped) {
         bool flipped;
         std::vector<std::string> want;  // attachment per slot, in the order of `slots`
     };
-    const std::vector<std::string> all = {"body-class", "body-id-a", "body-id-b", "body-id-c", "body-id-d", "body-id-e", "body-id-f"};
+    const std::vector<std::string> all = {"body-class", "body-id-a", "body-id-b", "body-id-c",
+                                          "body-id-d",  "body-id-e", "body-id-f"};
     const Case cases[] = {
-        {all, false, {"body-class-beast", "", "body-id-03-beast", "body-id-02-beast", "body-id-01-beast", "", ""}},
-        {all, true,
-         {"body-class-beast", "", "", "body-id-01-beast-flipx", "body-id-02-beast-flipx", "body-id-03-beast-flipx", ""}},
+        {all,
+         false,
+         {"body-class-beast", "", "body-id-03-beast", "body-id-02-beast", "body-id-01-beast", "", ""}},
+        {all,
+         true,
+         {"body-class-beast", "", "", "body-id-01-beast-flipx", "body-id-02-beast-flipx",
+          "body-id-03-beast-flipx", ""}},
         // Only f to c: unflipped four places are set; flipped stops at once at the missing a.
-        {{"body-id-c", "body-id-d", "body-id-e", "body-id-f"}, false, {"body-id-02-beast", "body-id-01-beast", "", ""}},
+        {{"body-id-c", "body-id-d", "body-id-e", "body-id-f"},
+         false,
+         {"body-id-02-beast", "body-id-01-beast", "", ""}},
         {{"body-id-c", "body-id-d", "body-id-e", "body-id-f"}, true, {"x", "x", "x", "x"}},
     };
     for (const Case& c : cases) {
@@ -151,11 +163,11 @@ TEST(MysticMarks, SyncsFlippedFirstThenFollowsTheSignOfTheScale) {
         bool sync, flipped;
     };
     const Step steps[] = {
-        {false, false, 1, true, true},    // first frame: synced as flipped
-        {true, true, 1, true, false},     // next frame, not mirrored: synced again unflipped
-        {true, false, 1, false, false},   // then only on a change of sign
+        {false, false, 1, true, true},   // first frame: synced as flipped
+        {true, true, 1, true, false},    // next frame, not mirrored: synced again unflipped
+        {true, false, 1, false, false},  // then only on a change of sign
         {true, false, -1, true, true},
-        {false, true, -1, false, true},   // mirrored from the start: the first sync stays
+        {false, true, -1, false, true},  // mirrored from the start: the first sync stays
     };
     for (const Step& s : steps) {
         bool flipped = false;
@@ -243,8 +255,8 @@ TEST(VorpelBuilder, PlacesPaintsAndOutlinesEachPart) {
     }
     // A summer creature's mouth is painted F3EDED; without an outline nothing is outlined.
     combo.Set("body", std::string("body-summer"));
-    plan = VorpelBuilderController::PlanParts(combo, std::string("AABBCC"), std::string("112233"), OutlineType::NONE,
-                                              parts, bodies);
+    plan = VorpelBuilderController::PlanParts(combo, std::string("AABBCC"), std::string("112233"),
+                                              OutlineType::NONE, parts, bodies);
     for (const auto& p : plan) {
         EXPECT_EQ(p.outline, OutlineType::NONE);
         if (p.key == "mouth") {
@@ -253,7 +265,8 @@ TEST(VorpelBuilder, PlacesPaintsAndOutlinesEachPart) {
         }
     }
     // No colour record: nothing is coloured, the outline is still given.
-    plan = VorpelBuilderController::PlanParts(combo, std::nullopt, std::nullopt, OutlineType::NORMAL, parts, bodies);
+    plan = VorpelBuilderController::PlanParts(combo, std::nullopt, std::nullopt, OutlineType::NORMAL, parts,
+                                              bodies);
     for (const auto& p : plan) {
         EXPECT_FALSE(p.primary.has_value());
         EXPECT_NE(p.outline, OutlineType::NONE);
@@ -264,7 +277,8 @@ TEST(VorpelBuilder, ColourRecordsAndTheInterfaceSpot) {
     auto colors = GeneResourceLoader::ParseColors(
         R"({"items": {"colors": [{"index": 0, "skin": 0, "class": "any", "color_value": -1, "primary1": "111111", "shaded2": "222222"},
                                   {"index": 1, "skin": 0, "class": "beast", "color_value": 3, "primary1": "AA0000", "shaded2": "550000"}]}})");
-    EXPECT_EQ(GeneResourceLoader::FindColors(colors, "beast", 3), std::make_pair(std::string("AA0000"), std::string("550000")));
+    EXPECT_EQ(GeneResourceLoader::FindColors(colors, "beast", 3),
+              std::make_pair(std::string("AA0000"), std::string("550000")));
     EXPECT_EQ(GeneResourceLoader::FindColors(colors, "bug", 3), std::nullopt);
     EXPECT_THROW(GeneResourceLoader::ParseColors("{}"), std::runtime_error);
 
@@ -313,10 +327,10 @@ TEST(VorpelInspectionPlatform, TurnsRaisesAndZoomsWithTheMouse) {
         float turnX, y, fov;
     };
     const Step steps[] = {
-        {{true, false, false, true, 4, 0, 0}, false, 0, 1, 40},       // pressed over the interface: no turn
-        {{true, false, false, false, 4, 2, 0}, true, -2, 1, 40},      // pressed: turns at once
-        {{false, false, true, false, 2, 2, 100}, true, -3, -1, 60},   // still turning; raised; zoom clamped
-        {{false, true, false, false, 8, 0, -5}, false, -3, -1, 55},   // released
+        {{true, false, false, true, 4, 0, 0}, false, 0, 1, 40},      // pressed over the interface: no turn
+        {{true, false, false, false, 4, 2, 0}, true, -2, 1, 40},     // pressed: turns at once
+        {{false, false, true, false, 2, 2, 100}, true, -3, -1, 60},  // still turning; raised; zoom clamped
+        {{false, true, false, false, 8, 0, -5}, false, -3, -1, 55},  // released
     };
     for (const Step& s : steps) {
         viewer.input = s.input;

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 TEST(Vorpel2dBuilder, ShortIdentifiersArePaddedTowardsTheMiddle) {
     const std::pair<const char*, const char*> cases[] = {
-        {"", "   "},  {"5", "   5"},         {"42", "  42"},           {"123", "  123"},
+        {"", "   "},       {"5", "   5"},       {"42", "  42"},       {"123", "  123"},
         {"1234", " 1234"}, {"12345", " 12345"}, {"123456", "123456"}, {"1234567", "1234567"},
     };
     for (const auto& [id, padded] : cases) {
@@ -38,8 +38,9 @@ TEST(MixerEntry, MaterialsTextThroughTheShaderRegistry) {
         EXPECT_FALSE(m.at("default")->gpuInstancing);
         EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Shader Vorpel/Missing not found"}));
     }
-    for (const char* empty : {R"({"version": 1, "items": [{"name": "default", "shaderName": "Vorpel/Splat"}]})",
-                              R"({"items": []})", R"([1, 2])", R"({"version": "2"})"}) {
+    for (const char* empty :
+         {R"({"version": 1, "items": [{"name": "default", "shaderName": "Vorpel/Splat"}]})",
+          R"({"items": []})", R"([1, 2])", R"({"version": "2"})"}) {
         EXPECT_TRUE(MixerEntry::LoadVorpelMaterials(empty, shaders).empty()) << empty;
     }
     EXPECT_THROW(MixerEntry::LoadVorpelMaterials("{", shaders), std::runtime_error);
@@ -56,7 +57,9 @@ TEST(VorpelMixerMaterials, PagesAndTheirFiveTextures) {
 
     SplatAtlasStuff stuff;
     stuff.tag = "atlas-single";
-    stuff.atlasAssetText = "\np-1.png\nsize: 8,8\nr\n  xy: 0, 0\n  size: 4, 4\n\np-2.png\nsize: 8,8\nq\n  xy: 0, 0\n  size: 4, 4\n";
+    stuff.atlasAssetText =
+        "\np-1.png\nsize: 8,8\nr\n  xy: 0, 0\n  size: 4, 4\n\np-2.png\nsize: 8,8\nq\n  xy: 0, 0\n  size: 4, "
+        "4\n";
     auto swap = std::make_shared<Texture>(Texture{"swap", {}, 256, 10});
     for (const char* page : {"p-1", "p-2"}) {
         std::string p = page;
@@ -82,7 +85,8 @@ TEST(VorpelMixerMaterials, PagesAndTheirFiveTextures) {
     EXPECT_EQ(atlas->MaterialFor(atlas->atlas.Pages()[1].get())->MainTexture()->name, "p-2");
 
     VorpelMixerMaterials installed;
-    EXPECT_THROW(installed.InstallStuff(VorpelFormType::Normal, stuff, nullptr, nullptr, nullptr, {}), std::runtime_error);
+    EXPECT_THROW(installed.InstallStuff(VorpelFormType::Normal, stuff, nullptr, nullptr, nullptr, {}),
+                 std::runtime_error);
     EXPECT_EQ(installed.GetStuff(VorpelFormType::Normal), nullptr);
     MaterialMap bases;
     bases["default"] = std::make_shared<Material>(base);
@@ -92,7 +96,8 @@ TEST(VorpelMixerMaterials, PagesAndTheirFiveTextures) {
     installed.InstallStuff(VorpelFormType::Normal, stuff, nullptr, nullptr, nullptr, bases);
     const auto* s = installed.GetStuff(VorpelFormType::Normal);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(installed.GetFullSplatAtlasAsset(VorpelFormType::Normal), installed.GetSingleSplatAtlasAsset(VorpelFormType::Normal));
+    EXPECT_EQ(installed.GetFullSplatAtlasAsset(VorpelFormType::Normal),
+              installed.GetSingleSplatAtlasAsset(VorpelFormType::Normal));
     ASSERT_EQ(s->sampleGraphicMaterials.size(), 2U);
     EXPECT_EQ(s->sampleGraphicMaterial, s->sampleGraphicMaterials[0]);
     EXPECT_EQ(s->sampleGraphicMaterials[1]->MainTexture()->name, "p-2");  // one per page
@@ -102,8 +107,9 @@ TEST(VorpelMixerMaterials, PagesAndTheirFiveTextures) {
 class Folder {
 public:
     explicit Folder(const std::map<std::string, std::string>& files) {
-        root = fs::temp_directory_path() / ("clanqor-mixer-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path() /
+               ("clanqor-mixer-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         for (const auto& [path, text] : files) {
             fs::create_directories((root / path).parent_path());
@@ -118,16 +124,19 @@ TEST(MixerEntry, InitRunsOnceAndAFailureLeavesNoBuilder) {
     ShaderRegistry shaders;
     shaders.Register("Vorpel/Splat");
     const std::string stuff = "vorpel-2d-v3-stuff/";
-    Folder folder({{stuff + "vorpel-2d-v3-stuff-genes.json", R"({"version": 2, "items": {"colors": [], "bodies": [], "parts": []}})"},
+    Folder folder({{stuff + "vorpel-2d-v3-stuff-genes.json",
+                    R"({"version": 2, "items": {"colors": [], "bodies": [], "parts": []}})"},
                    {stuff + "vorpel-2d-v3-stuff-samples.json", R"({"version": 1, "items": {}})"},
-                   {stuff + "vorpel-2d-v3-stuff-animations.json", R"({"version": 1, "items": {"header": [], "animations": {}}})"},
+                   {stuff + "vorpel-2d-v3-stuff-animations.json",
+                    R"({"version": 1, "items": {"header": [], "animations": {}}})"},
                    {stuff + "vorpel-2d-v3-stuff-materials.json", R"({"version": 1, "items": []})"},
                    {stuff + "atlas-single/vorpel-2d-v3-stuff.atlas.txt", "\np.png\nsize: 4,4\n"}});
     MixerEntry entry(ResourceFolder(folder.root), shaders);
     {
         engine::LogCapture log;
         EXPECT_EQ(entry.Builder(), nullptr);
-        EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Mixer is not initialzed. Please call Mixer.Init() first!"}));
+        EXPECT_EQ(log.Lines(),
+                  (std::vector<std::string>{"Mixer is not initialzed. Please call Mixer.Init() first!"}));
     }
     engine::LogCapture log;
     entry.Init();  // materials of version 1: no "default", so the install fails
@@ -148,8 +157,10 @@ TEST(MixerEntry, AtlasPageNamesThatLeaveTheFolderAreRefused) {
         MixerEntry entry(ResourceFolder(folder.root), shaders);
         EXPECT_THROW(entry.LoadVorpelAtlasStuff(), std::runtime_error) << page;
     }
-    Folder missing(std::map<std::string, std::string>{{stuff + "atlas-single/vorpel-2d-v3-stuff.atlas.txt", "\npage.png\n"}});
-    EXPECT_THROW(MixerEntry(ResourceFolder(missing.root), shaders).LoadVorpelAtlasStuff(), std::runtime_error);
+    Folder missing(std::map<std::string, std::string>{
+        {stuff + "atlas-single/vorpel-2d-v3-stuff.atlas.txt", "\npage.png\n"}});
+    EXPECT_THROW(MixerEntry(ResourceFolder(missing.root), shaders).LoadVorpelAtlasStuff(),
+                 std::runtime_error);
 }
 
 }  // namespace

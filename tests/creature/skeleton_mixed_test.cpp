@@ -147,9 +147,13 @@ TEST_F(ReaderFixture, ErrorsEndTheRead) {
         std::string error;
     };
     const Case cases[] = {
-        {"parent", [](ReaderFixture& f) { f.mixed.bones[1] = Bone("arm", "nobody"); }, "Parent bone not found: nobody"},
+        {"parent", [](ReaderFixture& f) { f.mixed.bones[1] = Bone("arm", "nobody"); },
+         "Parent bone not found: nobody"},
         {"slot bone", [](ReaderFixture& f) { f.mixed.slots[0].bone = "tail"; }, "Slot bone not found: tail"},
-        {"transform", [](ReaderFixture& f) { std::const_pointer_cast<SampleBoneData>(f.mixed.bones[1])->transform = "twist"; },
+        {"transform",
+         [](ReaderFixture& f) {
+             std::const_pointer_cast<SampleBoneData>(f.mixed.bones[1])->transform = "twist";
+         },
          "Unknown transform mode of bone arm: twist"},
         {"slot colour", [](ReaderFixture& f) { f.mixed.slots[0].color = "ffffff"; },
          "Color hexidecimal length must be 8, recieved: ffffff (parameter \"hexString\")"},
@@ -171,10 +175,14 @@ TEST_F(ReaderFixture, ErrorsEndTheRead) {
          },
          "IK target bone not found: moon"},
         {"animation bone",
-         [](ReaderFixture& f) { f.Animation("walk").bones.emplace().Set("leg", std::make_shared<SampleAnimationBoneData>()); },
+         [](ReaderFixture& f) {
+             f.Animation("walk").bones.emplace().Set("leg", std::make_shared<SampleAnimationBoneData>());
+         },
          "Error reading animation: walk\n  caused by: Bone not found: leg"},
         {"animation slot",
-         [](ReaderFixture& f) { f.Animation("walk").slots.emplace().Set("s9", std::make_shared<SampleAnimationSlotData>()); },
+         [](ReaderFixture& f) {
+             f.Animation("walk").slots.emplace().Set("s9", std::make_shared<SampleAnimationSlotData>());
+         },
          "Error reading animation: walk\n  caused by: Slot not found: s9"},
         {"colour key of six digits",
          [](ReaderFixture& f) {
@@ -184,9 +192,13 @@ TEST_F(ReaderFixture, ErrorsEndTheRead) {
              t->color = std::vector<SampleAnimationSlotColorData>{key};
              f.Animation("hit").slots.emplace().Set("s0", t);
          },
-         "Error reading animation: hit\n  caused by: Color hexidecimal length must be 8, recieved: ff8080 (parameter "
+         "Error reading animation: hit\n  caused by: Color hexidecimal length must be 8, recieved: ff8080 "
+         "(parameter "
          "\"hexString\")"},
-        {"event", [](ReaderFixture& f) { f.Animation("walk").events = std::vector<SampleAnimationEventData>{{0.5F, "jump"}}; },
+        {"event",
+         [](ReaderFixture& f) {
+             f.Animation("walk").events = std::vector<SampleAnimationEventData>{{0.5F, "jump"}};
+         },
          "Error reading animation: walk\n  caused by: Event not found: jump"},
     };
     for (const Case& c : cases) {
@@ -287,7 +299,8 @@ TEST_F(ReaderFixture, AttachmentsOfEveryType) {
     EXPECT_FLOAT_EQ(r->y, 4);
     EXPECT_FLOAT_EQ(r->rotation, 90);
     EXPECT_FLOAT_EQ(r->width, 16);
-    EXPECT_NEAR(r->offsets[0], 2 + 4, 1e-4F);  // turned by 90: the bottom left corner is at (x + h/2, y - w/2)
+    EXPECT_NEAR(r->offsets[0], 2 + 4,
+                1e-4F);  // turned by 90: the bottom left corner is at (x + h/2, y - w/2)
     EXPECT_NEAR(r->offsets[1], 4 - 8, 1e-4F);
     const auto* m = dynamic_cast<const s2d::MeshAttachment*>(skin.GetAttachment(0, "mesh"));
     ASSERT_NE(m, nullptr);
@@ -357,8 +370,8 @@ TEST_F(ReaderFixture, AFailingAttachmentIsSkippedWithItsWarning) {
             EXPECT_NE(data->defaultSkin->GetAttachment(1, "good"), nullptr);
             ASSERT_EQ(log.Count(engine::LogLevel::Warning), 1U);
             const std::string path = c.make()->path;
-            EXPECT_EQ(log.Lines()[0], "Error reading attachment: bad " + path + ", skin: default, slotEntry: " + c.slot +
-                                          ", spineName: beast");
+            EXPECT_EQ(log.Lines()[0], "Error reading attachment: bad " + path +
+                                          ", skin: default, slotEntry: " + c.slot + ", spineName: beast");
         }
         engine::LogCapture quiet;
         Read(false);

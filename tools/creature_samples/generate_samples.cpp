@@ -355,8 +355,10 @@ struct Accessory {
     std::vector<std::string> values;
 };
 const std::vector<Accessory> kAccessories = {
-    {"body-neck", "body-neck", {"bell", "scarf"}}, {"body-cheek", "body-head", {"blush"}},
-    {"body-hip", "body", {"pouch"}},               {"body-air", "root", {"bubble", "leaf"}},
+    {"body-neck", "body-neck", {"bell", "scarf"}},
+    {"body-cheek", "body-head", {"blush"}},
+    {"body-hip", "body", {"pouch"}},
+    {"body-air", "root", {"bubble", "leaf"}},
     {"body-ground", "root", {"puddle"}},
 };
 const std::vector<std::string> kAllAccessories = {"body-neck", "body-cheek", "body-hip", "body-air",
@@ -532,10 +534,10 @@ Json Clip(const Animation& a, int variant) {
         bones["body"]["translate"] = Translate({{0, 0, 0}, {p * 0.3, -6, 0}, {p * 0.5, 10, 4}, {p, 0, 0}});
         // The tail and the leg behind it swing in front of the body for the hit, then go back. The
         // clip lists them out of slot order: the store puts them in order for the reader.
-        clip["drawOrder"] = Json::array(
-            {{{"time", Round2(p * 0.3)},
-              {"offsets", Json::array({{{"slot", "body-leg-bl"}, {"offset", 4}}, {{"slot", "tail"}, {"offset", 10}}})}},
-             {{"time", Round2(p * 0.8)}}});
+        clip["drawOrder"] = Json::array({{{"time", Round2(p * 0.3)},
+                                          {"offsets", Json::array({{{"slot", "body-leg-bl"}, {"offset", 4}},
+                                                                   {{"slot", "tail"}, {"offset", 10}}})}},
+                                         {{"time", Round2(p * 0.8)}}});
     } else if (a.kind == "hit") {
         bones["body"]["translate"] = Translate({{0, 0, 0}, {p * 0.2, -12, 0}, {p, 0, 0}});
         bones["body-head"]["rotate"] = Rotate({{0, 0}, {p * 0.2, 12}, {p, 0}}, false);
@@ -653,8 +655,9 @@ Json BodySample(const BodyShape& s, const std::vector<Animation>& animations, At
         for (size_t v = 0; v < accessory.values.size(); ++v) {
             const std::string& value = accessory.values[v];
             for (int frame = 0; frame < 2; ++frame) {
-                const Region r = atlas.Add({"accessory/" + value + "-" + std::to_string(frame), 18 + frame * 4, 14,
-                                            v % 2 == 0 ? Shape::Ellipse : Shape::Triangle, 0, false, false, false});
+                const Region r =
+                    atlas.Add({"accessory/" + value + "-" + std::to_string(frame), 18 + frame * 4, 14,
+                               v % 2 == 0 ? Shape::Ellipse : Shape::Triangle, 0, false, false, false});
                 // The first value of a slot is stored under its plain name, the others as "_00".
                 std::string name = frame == 1 ? value + "_01" : (v == 0 ? value : value + "_00");
                 attachments[accessory.slot][name] = RegionAttachment(r, 0, 10, 0);
@@ -855,7 +858,8 @@ std::string PartSampleName(const std::string& cls, const PartType& type, int val
     while (typeIndex < kPartTypes.size() && kPartTypes[typeIndex].gene != type.gene) {
         ++typeIndex;
     }
-    return cls + "-" + std::to_string(typeIndex) + std::to_string(mystic ? 0 : value) + (mystic ? "-mystic" : "");
+    return cls + "-" + std::to_string(typeIndex) + std::to_string(mystic ? 0 : value) +
+           (mystic ? "-mystic" : "");
 }
 
 // ---------------------------------------------------------------- genes tables

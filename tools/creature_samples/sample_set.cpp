@@ -138,7 +138,8 @@ bool IsPrime(size_t n) {
 // the factor count: row (i, j) gives factor f the choice (i + f j) mod p, folded onto the factor's
 // own choices. For two factors f < g the map (i, j) -> (i + f j, i + g j) is one to one modulo p, so
 // every pair of choices appears.
-void ForEachPairRow(const std::vector<Factor>& factors, const std::function<void(const std::vector<size_t>&)>& row) {
+void ForEachPairRow(const std::vector<Factor>& factors,
+                    const std::function<void(const std::vector<size_t>&)>& row) {
     size_t p = factors.size();
     for (const Factor& f : factors) {
         p = std::max(p, f.choices.size());
@@ -384,7 +385,8 @@ void ForEachAllowedCombo(const SampleSet& set, ComboCover cover,
                          const std::function<void(const AdultCombo&)>& visit) {
     std::vector<Factor> factors = FactorsOf(set);
     if (cover == ComboCover::EveryPair) {
-        ForEachPairRow(factors, [&](const std::vector<size_t>& choice) { visit(MakeCombo(factors, choice)); });
+        ForEachPairRow(factors,
+                       [&](const std::vector<size_t>& choice) { visit(MakeCombo(factors, choice)); });
         return;
     }
     // Each choice of each factor with every body (or with the next body in turn), the other factors

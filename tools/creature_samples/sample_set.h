@@ -2,8 +2,8 @@
 // The generated creature sample set as the game reads it, with the checks that the set is complete
 // and that every creature it allows mixes into a skeleton the skeleton reader accepts.
 
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     creature::AttachmentCache cache;
     size_t combos = 0;
     const auto cover = argc == 3 ? creature::samples::ComboCover::EveryPair
-                                : creature::samples::ComboCover::EachSampleWithEachBody;
+                                 : creature::samples::ComboCover::EachSampleWithEachBody;
     creature::samples::ForEachAllowedCombo(set, cover, [&](const creature::samples::AdultCombo& combo) {
         ++combos;
         try {

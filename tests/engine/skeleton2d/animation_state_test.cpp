@@ -47,8 +47,8 @@ public:
 
 TEST_F(StateFixture, QueuedAnimationsFollowInTurn) {
     state->SetAnimation(0, "wave", false);
-    state->AddAnimation(0, "flap", true, 0.0F);      // after one pass of "wave"
-    state->AddAnimation(0, "kick", false, 0.25F);    // a quarter second after "flap" starts
+    state->AddAnimation(0, "flap", true, 0.0F);    // after one pass of "wave"
+    state->AddAnimation(0, "kick", false, 0.25F);  // a quarter second after "flap" starts
     EXPECT_EQ(notices, (std::vector<std::string>{"start 0 wave"}));
     state->Update(0.5F);
     EXPECT_NEAR(Angle(arm), 45.0F, 1e-3F);
@@ -58,9 +58,10 @@ TEST_F(StateFixture, QueuedAnimationsFollowInTurn) {
     EXPECT_NEAR(Angle(arm), -4.5F, 1e-3F);
     state->Update(0.2F);
     EXPECT_EQ(state->GetCurrent(0)->animation->Name(), "kick");
-    EXPECT_EQ(notices, (std::vector<std::string>{"start 0 wave", "complete 0 wave", "interrupt 0 wave", "end 0 wave",
-                                                 "dispose 0 wave", "start 0 flap", "interrupt 0 flap", "end 0 flap",
-                                                 "dispose 0 flap", "start 0 kick"}));
+    EXPECT_EQ(notices,
+              (std::vector<std::string>{"start 0 wave", "complete 0 wave", "interrupt 0 wave", "end 0 wave",
+                                        "dispose 0 wave", "start 0 flap", "interrupt 0 flap", "end 0 flap",
+                                        "dispose 0 flap", "start 0 kick"}));
     // Setting a track drops its queue.
     state->AddAnimation(0, "wave", false, 0.0F);
     notices.clear();

@@ -26,8 +26,9 @@ float Area(const DrawBatch& batch) {
 class DrawFixture : public ::testing::Test {
 public:
     void SetUp() override {
-        atlas = Atlas::Parse("\np1.png\nsize: 64,64\nquad\n  xy: 0, 0\n  size: 32, 32\n"
-                             "\np2.png\nsize: 64,64\nother\n  xy: 0, 0\n  size: 16, 16\n");
+        atlas = Atlas::Parse(
+            "\np1.png\nsize: 64,64\nquad\n  xy: 0, 0\n  size: 32, 32\n"
+            "\np2.png\nsize: 64,64\nother\n  xy: 0, 0\n  size: 16, 16\n");
         root = b.Bone("root", -1, 0, 0);
     }
     std::shared_ptr<RegionAttachment> Quad(const char* name, const char* region, float size) {

@@ -132,7 +132,8 @@ TEST(Skeleton, SkinsAndAttachments) {
     int slot = b.Slot("eye", root, "open");
     b.DefaultSkin().SetAttachment(slot, "open", std::make_shared<RegionAttachment>("open"));
     b.DefaultSkin().SetAttachment(slot, "shut", std::make_shared<RegionAttachment>("shut"));
-    EXPECT_THROW(b.DefaultSkin().SetAttachment(-1, "x", std::make_shared<RegionAttachment>("x")), std::invalid_argument);
+    EXPECT_THROW(b.DefaultSkin().SetAttachment(-1, "x", std::make_shared<RegionAttachment>("x")),
+                 std::invalid_argument);
     auto other = std::make_unique<Skin>("other");
     other->SetAttachment(slot, "open", std::make_shared<RegionAttachment>("open"));
     const Skin* otherSkin = other.get();
@@ -143,7 +144,7 @@ TEST(Skeleton, SkinsAndAttachments) {
     ASSERT_NE(setup, nullptr);
     EXPECT_TRUE(s.SetSkin("other"));
     EXPECT_EQ(s.GetSkin(), otherSkin);
-    EXPECT_NE(s.Slots()[0].attachment, setup);  // the new skin's own "open"
+    EXPECT_NE(s.Slots()[0].attachment, setup);    // the new skin's own "open"
     EXPECT_TRUE(s.SetAttachment("eye", "shut"));  // found in the default skin
     EXPECT_EQ(s.Slots()[0].attachment->Name(), "shut");
     EXPECT_FALSE(s.SetAttachment("eye", "missing"));
@@ -173,8 +174,9 @@ TEST(Atlas, PagesRegionsAndRefusedNames) {
     EXPECT_FLOAT_EQ(turned->u2, 8.0F / 64.0F);  // packed turned: width and height swap on the page
     EXPECT_EQ(atlas.FindRegion("nose"), nullptr);
 
-    for (const char* bad : {"\n../up.png\nsize: 1,1\n", "\na/b.png\nsize: 1,1\n", "\na\\b.png\nsize: 1,1\n",
-                            "\np.png\nsize: 0,4\n", "\np.png\nsize: 1,1\nr\n  xy: 1\n", "\np.png\nr\n  xy: -1, 0\n"}) {
+    for (const char* bad :
+         {"\n../up.png\nsize: 1,1\n", "\na/b.png\nsize: 1,1\n", "\na\\b.png\nsize: 1,1\n",
+          "\np.png\nsize: 0,4\n", "\np.png\nsize: 1,1\nr\n  xy: 1\n", "\np.png\nr\n  xy: -1, 0\n"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(Atlas::Parse(bad), std::runtime_error);
     }
