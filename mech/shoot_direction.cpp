@@ -41,9 +41,12 @@ void ShootDirection::Awake() {
         m.Type = MarkerType::AREA;
         engine::GameObject& object = world.CreateGameObject("Marker", &mech);
         m.Object = &object.GetTransform();
+        // Looked down at from a little above the point, which stands at floor height.
+        engine::Transform& probe = world.CreateGameObject("GroundProbe", m.Object).GetTransform();
+        probe.SetLocalPosition({0.0f, kProbeHeight, 0.0f});
         auto& ground = object.AddComponent<CheckGround>();
         ground.MarkId = i;
-        ground.PositionsToCheck = {m.Object};
+        ground.PositionsToCheck = {&probe};
         if (shooter) ground.GroundLayerMask = shooter->FloorLayer;
         m.Ground = &ground;
     }

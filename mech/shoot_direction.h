@@ -35,6 +35,8 @@ public:
     static constexpr int32_t kMarkerCount = static_cast<int32_t>(MarkerForm::AREAL_PARABOL_SMALL) + 1;
     // Arrows and cones are modelled one unit long per this much reach.
     static constexpr float kReachPerScaleUnit = 0.2f;
+    // How far above a point marker its ground check looks down from.
+    static constexpr float kProbeHeight = 1.0f;
 
     struct Marker {
         MarkerType Type = MarkerType::DIRECTION;

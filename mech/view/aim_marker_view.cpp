@@ -17,10 +17,10 @@ namespace {
 
 using engine::render::MeshData;
 
-// Arrows are modelled five units long (the reach scales them); point spots sit
-// just above the floor, the marker itself being at the mech's height.
+// Arrows are modelled five units long (the reach scales them). A mech stands
+// on the floor; what lies on the floor is drawn this little above it.
 constexpr float kArrowLength = 5.0f;
-constexpr float kSpotDrop = 1.0f;
+constexpr float kLift = 0.05f;
 
 MeshData MarkerMesh(const ShootDirection::Marker& marker) {
     MeshData data;
@@ -30,7 +30,7 @@ MeshData MarkerMesh(const ShootDirection::Marker& marker) {
         case MarkerForm::SHOTGUN: data.AddQuad({0.0f, kArrowLength / 2, 0.0f}, {2.0f, kArrowLength}, white, true); break;
         default:
             if (marker.Type == WeaponAim::MarkerType::AREA)
-                data.AddQuad({0.0f, -kSpotDrop, 0.0f}, {1.6f, 1.6f}, white);
+                data.AddQuad({0.0f, kLift, 0.0f}, {1.6f, 1.6f}, white);
             else
                 data.AddQuad({0.0f, kArrowLength / 2, 0.0f}, {0.5f, kArrowLength}, white, true);
             break;
@@ -77,11 +77,11 @@ void AimMarkerView::Awake() {
     if (!Aim) return;
     for (const ShootDirection::Marker& marker : Aim->Markers)
         _markers.push_back(marker.Object ? AddRenderer(*marker.Object, "AimMarker", MarkerMesh(marker)) : nullptr);
-    // Arrows and the ring lie on the floor below the mech, whatever their scale.
-    if (Aim->ComponentTransform) Aim->ComponentTransform->SetLocalPosition({0.0f, -kSpotDrop, 0.0f});
+    // Arrows and the ring lie on the floor, whatever their scale.
+    if (Aim->ComponentTransform) Aim->ComponentTransform->SetLocalPosition({0.0f, kLift, 0.0f});
     if (Aim->AreaToShoot) {
         _ring = AddRenderer(*Aim->AreaToShoot, "AimRange", RingMesh());
-        Aim->AreaToShoot->SetLocalPosition({0.0f, -kSpotDrop, 0.0f});
+        Aim->AreaToShoot->SetLocalPosition({0.0f, kLift, 0.0f});
     }
 }
 
