@@ -145,6 +145,11 @@ double EnetServerTransport::RoundTripTime(ConnectionId connection) const {
     return it == _peers.end() ? 0.0 : it->second->roundTripTime / 1000.0;
 }
 
+WireTraffic EnetServerTransport::Traffic() const {
+    if (!_host) return {};
+    return {_host->totalSentData, _host->totalReceivedData, _host->totalSentPackets, _host->totalReceivedPackets};
+}
+
 // ---------------------------------------------------------------- client
 
 EnetClientTransport::EnetClientTransport(TransportSettings settings) : _settings(settings) {}

@@ -13,6 +13,15 @@ struct _ENetPeer;
 
 namespace net {
 
+// What went over the socket, ENet's own headers, acknowledgements and pings
+// included (UDP and IP headers not).
+struct WireTraffic {
+    uint64_t BytesSent = 0;
+    uint64_t BytesReceived = 0;
+    uint64_t DatagramsSent = 0;
+    uint64_t DatagramsReceived = 0;
+};
+
 class EnetServerTransport : public ServerTransport {
 public:
     explicit EnetServerTransport(TransportSettings settings = {}, std::string bindAddress = "0.0.0.0");
@@ -28,6 +37,8 @@ public:
     void Poll(std::vector<TransportEvent>& events) override;
     void Flush() override;
     double RoundTripTime(ConnectionId connection) const override;
+    // Since Start. ENet counts in 32 bits: compare two readings modulo 2^32.
+    WireTraffic Traffic() const;
 
 private:
     TransportSettings _settings;
