@@ -31,6 +31,7 @@
 #include "arena/maps_controller.h"
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
+#include "engine/nav/nav_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/world.h"
 #include "mech/init_player.h"
@@ -197,6 +198,7 @@ struct MemoryParts {
     size_t World = 0;
     size_t Physics = 0;
     size_t Map = 0;  // map objects, colliders, navigation
+    size_t Crowd = 0;  // of which the navigation crowd
     size_t Mechs = 0;
 };
 
@@ -212,7 +214,7 @@ struct Figures {
     double CpuPerMechTick = 0.0;     // seconds
     double CpuPerMechTickP99 = 0.0;  // seconds, the 99th percentile tick
     size_t HeapPerMatch = 0;
-    MemoryParts FirstMatch;
+    MemoryParts LastMatch;
     double AppDown = 0.0, AppUp = 0.0;      // bytes per client and second
     double WireDown = 0.0, WireUp = 0.0;    // with ENet's framing
     double PacketsDown = 0.0, PacketsUp = 0.0;  // datagrams per client and second
@@ -263,8 +265,8 @@ public:
         figures.Matches = matchCount;
         size_t heapBefore = HeapInUse();
         for (int m = 0; m < matchCount; ++m) {
-            MemoryParts parts = AddMatch(m);
-            if (m == 0) figures.FirstMatch = parts;
+            // The last one: the first also pays for what the worlds share.
+            figures.LastMatch = AddMatch(m);
         }
         ConnectClients(matchCount * kMechsPerMatch);
         SpawnMechs();
@@ -337,7 +339,13 @@ private:
         });
         parts.Physics = HeapOf([&] { engine::PhysicsWorld::Of(*match->World); });
         parts.Map = HeapOf([&] { arena::MapsController::LoadMatchMap(*match->World, _maps, _mapIndex); });
-        parts.Mechs = 0;  // measured when the mechs are spawned
+        // The crowd alone: one more like the match's, measured and dropped.
+        if (const engine::NavSystem* nav = engine::NavSystem::Of(*match->World)) {
+            std::unique_ptr<engine::NavCrowd> crowd;
+            parts.Crowd = HeapOf([&] {
+                crowd = std::make_unique<engine::NavCrowd>(_maps->NavMesh(_mapIndex), nav->Crowd().MaxAgents());
+            });
+        }
         _matches.push_back(std::move(match));
         return parts;
     }
@@ -389,7 +397,7 @@ private:
                         mover->ComponentIndex(), start, -outwards);
                 }
             });
-            if (m == 0) _firstMechs = heap;
+            if (m + 1 == _matches.size()) _lastMechs = heap;
         }
         for (int wait = 0; wait < 500; ++wait) {
             Tick(1, nullptr);
@@ -422,7 +430,7 @@ private:
     }
 
 public:
-    size_t FirstMechsHeap() const { return _firstMechs; }
+    size_t LastMechsHeap() const { return _lastMechs; }
 
 private:
     Options _options;
@@ -436,7 +444,7 @@ private:
     std::vector<std::unique_ptr<Match>> _matches;
     std::vector<std::unique_ptr<LoadClient>> _clients;
     size_t _joined = 0;
-    size_t _firstMechs = 0;
+    size_t _lastMechs = 0;
 };
 
 // ------------------------------------------------------------------ output
@@ -451,10 +459,11 @@ void Print(const Figures& f, size_t mechsHeap, bool enet) {
                 f.CpuPerMechTick * 1e6, f.CpuPerMechTickP99 * 1e6, f.CpuPerMechTick <= kCpuBudget ? "ok" : "OVER");
     std::printf("  heap per match          %s   budget 2048 kB  %s\n", Kilobytes(static_cast<double>(f.HeapPerMatch)).c_str(),
                 static_cast<double>(f.HeapPerMatch) <= kMemoryBudget ? "ok" : "OVER");
-    std::printf("    first match: world %s, physics %s, map with colliders and navigation %s, six mechs %s\n",
-                Kilobytes(static_cast<double>(f.FirstMatch.World)).c_str(),
-                Kilobytes(static_cast<double>(f.FirstMatch.Physics)).c_str(),
-                Kilobytes(static_cast<double>(f.FirstMatch.Map)).c_str(),
+    std::printf("    last match: world %s, physics %s, map with colliders and navigation %s (crowd %s), six mechs %s\n",
+                Kilobytes(static_cast<double>(f.LastMatch.World)).c_str(),
+                Kilobytes(static_cast<double>(f.LastMatch.Physics)).c_str(),
+                Kilobytes(static_cast<double>(f.LastMatch.Map)).c_str(),
+                Kilobytes(static_cast<double>(f.LastMatch.Crowd)).c_str(),
                 Kilobytes(static_cast<double>(mechsHeap)).c_str());
     std::printf("  per client, application bytes: down %.0f B/s, up %.0f B/s\n", f.AppDown, f.AppUp);
     if (enet) {
@@ -541,7 +550,7 @@ int main(int argc, char** argv) {
             // A fresh server for each N, so one run's leftovers do not weigh on the next.
             Load load(*options, maps.Catalogue, mapIndex);
             Figures figures = load.Run(n);
-            Print(figures, load.FirstMechsHeap(), options->Enet);
+            Print(figures, load.LastMechsHeap(), options->Enet);
             if (figures.Accepted == 0) {
                 std::fprintf(stderr, "no move was accepted\n");
                 return 1;

@@ -16,7 +16,10 @@ namespace engine {
 namespace {
 
 constexpr unsigned short kWalkFlag = 0x01;
-constexpr int kQueryNodes = 4096;
+// A search visits each polygon at most once, so an arena's own polygon count is all the node
+// room a query needs; the bound keeps a huge mesh from taking more than before.
+constexpr int kMaxQueryNodes = 4096;
+constexpr int kQueryNodeMargin = 16;
 constexpr int kMaxPath = 512;
 constexpr float kMaxAgentRadius = 1.5f;
 // How far off the mesh a position may lie and still be snapped onto it.
@@ -56,7 +59,7 @@ NavCrowd::NavCrowd(std::shared_ptr<const NavMesh> mesh, int maxAgents)
         throw std::invalid_argument("NavCrowd needs a baked mesh");
     _areaCosts.fill(1.0f);
     _crowd->init(_maxAgents, kMaxAgentRadius, _mesh->Detour());
-    _query->init(_mesh->Detour(), kQueryNodes);
+    _query->init(_mesh->Detour(), std::min(_mesh->PolygonCount() + kQueryNodeMargin, kMaxQueryNodes));
     _filter->setIncludeFlags(kWalkFlag);
     _filter->setExcludeFlags(0);
     ApplyCosts();

@@ -45,6 +45,7 @@ public:
     NavCrowd& operator=(const NavCrowd&) = delete;
 
     const NavMesh& Mesh() const { return *_mesh; }
+    int MaxAgents() const { return _maxAgents; }
 
     // A new, enabled agent placed on the mesh point nearest to position.
     // Returns kNoNavAgent when the crowd is full or no mesh lies near.

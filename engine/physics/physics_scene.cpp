@@ -308,8 +308,34 @@ private:
     const PhysicsScene& _scene;
 };
 
+namespace {
+
+// Contact manifolds and pair algorithms come from the collision configuration's pools. Bullet's
+// default pools hold 4096 of each, about 4 MB, made for one large scene; a server holds many small
+// arenas (a few dozen bodies, a few dozen touching pairs each), so the worlds of one thread share
+// one configuration with pools for a few dozen arenas. When they run out Bullet takes further
+// entries from the heap, so a crowded moment costs allocations, never contacts.
+constexpr int kSharedManifoldPool = 1024;
+constexpr int kSharedAlgorithmPool = 2048;
+
+// Per thread: the pools are not locked, and matches may one day be stepped on several threads.
+std::shared_ptr<btCollisionConfiguration> SharedCollisionConfiguration() {
+    thread_local std::weak_ptr<btCollisionConfiguration> shared;
+    std::shared_ptr<btCollisionConfiguration> configuration = shared.lock();
+    if (!configuration) {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = kSharedManifoldPool;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = kSharedAlgorithmPool;
+        configuration = std::make_shared<btDefaultCollisionConfiguration>(info);
+        shared = configuration;
+    }
+    return configuration;
+}
+
+}  // namespace
+
 PhysicsScene::PhysicsScene() {
-    _configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    _configuration = SharedCollisionConfiguration();
     _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
     _broadphase = std::make_unique<btDbvtBroadphase>();
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();

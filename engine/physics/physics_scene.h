@@ -132,7 +132,7 @@ private:
     struct SweepHit;
     bool Sweep(const PhysicsBody& mover, const glm::vec3& from, const glm::vec3& to, SweepHit* hit) const;
 
-    std::unique_ptr<btCollisionConfiguration> _configuration;
+    std::shared_ptr<btCollisionConfiguration> _configuration;  // shared by the thread's scenes
     std::unique_ptr<btCollisionDispatcher> _dispatcher;
     std::unique_ptr<btBroadphaseInterface> _broadphase;
     std::unique_ptr<btConstraintSolver> _solver;

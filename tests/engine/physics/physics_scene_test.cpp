@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -410,6 +412,42 @@ TEST(PhysicsWorldsTest, TwoScenesWithTheSameMapNeverSeeEachOther) {
     EXPECT_FALSE(b.Raycast({-5, 1, 0}, {1, 0, 0}, 10, Bit(kPlayerLayer), false, nullptr));
     // The handle means nothing in the other scene.
     EXPECT_FALSE(b.Exists(mechA));
+}
+
+// Scenes on one thread share their contact pools; more touching pairs than the pools hold, spread
+// over several scenes, must each still be reported, in its own scene only.
+TEST(PhysicsWorldsTest, ScenesSharingPoolsReportEveryContactBeyondThePoolSize) {
+    constexpr int kScenes = 3;
+    constexpr int kBallsPerScene = 500;  // 1500 touching pairs in all
+    std::vector<std::unique_ptr<PhysicsScene>> scenes;
+    std::vector<BodyHandle> floors;
+    std::vector<std::vector<BodyHandle>> balls(kScenes);
+    for (int s = 0; s < kScenes; ++s) {
+        scenes.push_back(std::make_unique<PhysicsScene>());
+        floors.push_back(scenes[s]->CreateBody(StaticBox({0, -0.5f, 0}, {200, 1, 200}, kDefaultLayer)));
+        for (int i = 0; i < kBallsPerScene; ++i) {
+            const glm::vec3 at(-90.0f + 2.0f * static_cast<float>(i % 90), 0.49f, -90.0f + 2.0f * static_cast<float>(i / 90));
+            balls[s].push_back(scenes[s]->CreateBody(SphereAt(at, 0.5f, kDefaultLayer, BodyMotion::Dynamic)));
+        }
+    }
+    for (int s = 0; s < kScenes; ++s) {
+        EventLog log;
+        scenes[s]->Step(0.02f);
+        log.Take(*scenes[s]);
+        int touching = 0;
+        for (BodyHandle ball : balls[s]) touching += log.Count(ContactEventType::CollisionEnter, floors[s], ball);
+        EXPECT_EQ(touching, kBallsPerScene) << "scene " << s;
+        EXPECT_EQ(scenes[s]->Events().size(), static_cast<size_t>(kBallsPerScene)) << "scene " << s;
+    }
+    // A scene made after the others are gone starts with pools of its own again.
+    scenes.clear();
+    PhysicsScene later;
+    const BodyHandle floor = later.CreateBody(StaticBox({0, -0.5f, 0}, {10, 1, 10}, kDefaultLayer));
+    const BodyHandle ball = later.CreateBody(SphereAt({0, 0.49f, 0}, 0.5f, kDefaultLayer, BodyMotion::Dynamic));
+    EventLog log;
+    later.Step(0.02f);
+    log.Take(later);
+    EXPECT_EQ(log.Count(ContactEventType::CollisionEnter, floor, ball), 1);
 }
 
 }  // namespace
