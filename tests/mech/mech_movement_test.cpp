@@ -178,6 +178,20 @@ TEST_F(MoverTest, StaysOnTheFloorHeight) {
     }
 }
 
+// At the floor height the capsule stands on the floor, not in it: a capsule
+// sunk into the floor makes every move's sweep start inside it.
+TEST_F(MoverTest, ItsCapsuleRestsOnTheFloorWhileItWalks) {
+    auto* capsule = mechObject->GetComponent<engine::CharacterController>();
+    ASSERT_NE(capsule, nullptr);
+    stick->V = 1.0f;
+    Run(0.5);
+    float bottom = Position().y + capsule->Center().y - capsule->Height() / 2.0f;
+    EXPECT_GE(bottom, kFloor);
+    EXPECT_LE(bottom, kFloor + 2.0f * capsule->SkinWidth());
+    EXPECT_TRUE(capsule->IsGrounded());
+    EXPECT_EQ(capsule->Flags() & engine::CollisionSides, 0);
+}
+
 // ---------------------------------------------------------------- over the network
 
 class NetworkMoveTest : public ::testing::Test {
@@ -421,13 +435,16 @@ TEST(CheckGroundTest, AMarkerNeedsFloorBelowEveryPointAndNoWallInside) {
     left.GetTransform().SetLocalPosition({-1.0f, 1.0f, 0.0f});
     right.GetTransform().SetLocalPosition({1.0f, 1.0f, 0.0f});
     check.PositionsToCheck = {&left.GetTransform(), &right.GetTransform()};
+    // Markers stand on the floor, as a mech does.
+    const float floor = MovementController::GROUNDED_Y;
+    marker.GetTransform().SetPosition({0.0f, floor, 0.0f});
     side.World->RunFor(0.04);
     EXPECT_TRUE(check.Valid());
     // One point beyond the floor's edge.
-    marker.GetTransform().SetPosition({99.5f, 0.0f, 0.0f});
+    marker.GetTransform().SetPosition({99.5f, floor, 0.0f});
     side.World->RunFor(0.04);
     EXPECT_FALSE(check.Valid());
-    marker.GetTransform().SetPosition({0.0f, 0.0f, 0.0f});
+    marker.GetTransform().SetPosition({0.0f, floor, 0.0f});
     check.TouchingWalls = true;
     side.World->RunFor(0.04);
     EXPECT_FALSE(check.Valid());
