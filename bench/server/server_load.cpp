@@ -407,6 +407,13 @@ private:
         throw std::runtime_error("not every client learnt its mech");
     }
 
+    // The server's whole tick; kept out of line so a profiler can collect it alone
+    // (valgrind --tool=callgrind --toggle-collect='*ServerFrame*').
+    [[gnu::noinline]] void ServerFrame() {
+        _lobby->Frame();
+        for (auto& match : _matches) match->World->Frame();
+    }
+
     // Frames of every world; the server's part is timed per tick into `cpu` when given.
     void Tick(int frames, std::vector<double>* cpu) {
         auto due = std::chrono::steady_clock::now();
@@ -419,8 +426,7 @@ private:
                 client->Flush();
             }
             double start = ThreadCpuSeconds();
-            _lobby->Frame();
-            for (auto& match : _matches) match->World->Frame();
+            ServerFrame();
             if (cpu) cpu->push_back(ThreadCpuSeconds() - start);
             if (_options.RealTime) {
                 due += std::chrono::microseconds(static_cast<int64_t>(kTick * 1e6));
