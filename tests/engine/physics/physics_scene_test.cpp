@@ -254,6 +254,48 @@ TEST(PhysicsTriggerTest, BodyMovedByPoseEntersStaysAndExits) {
     EXPECT_EQ(log.counts.size(), 3u);
 }
 
+// A trigger counts a body from the moment the two shapes touch, margins and
+// rotation included: just short of touching it is out, just past it is in.
+TEST(PhysicsTriggerTest, OverlapBeginsExactlyWhereTheShapesTouch) {
+    struct Case {
+        const char* What;
+        ShapeDesc Trigger;
+        glm::quat TriggerRotation;
+        ShapeDesc Mover;
+        glm::vec3 Direction;  // from the trigger's centre towards the mover
+        float Touching;       // centre distance at which the shapes touch
+    };
+    const glm::quat none(1.0f, 0.0f, 0.0f, 0.0f);
+    const glm::quat yaw45 = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0));
+    const Case cases[] = {
+        {"sphere beside a box", ShapeDesc::Box({2, 2, 2}), none, ShapeDesc::Sphere(0.5f), {1, 0, 0}, 1.5f},
+        {"capsule beside a box", ShapeDesc::Box({2, 2, 2}), none, ShapeDesc::Capsule(0.5f, 2.0f), {0, 0, 1}, 1.5f},
+        {"capsule above a box", ShapeDesc::Box({2, 2, 2}), none, ShapeDesc::Capsule(0.5f, 2.0f), {0, 1, 0}, 2.0f},
+        {"sphere at a turned box's face", ShapeDesc::Box({2, 2, 2}), yaw45, ShapeDesc::Sphere(0.5f),
+         yaw45 * glm::vec3(1, 0, 0), 1.5f},
+        {"capsule beside a sphere", ShapeDesc::Sphere(1.0f), none, ShapeDesc::Capsule(0.6f, 2.0f), {1, 0, 0}, 1.6f},
+        {"thin box beside a box", ShapeDesc::Box({2, 2, 2}), none, ShapeDesc::Box({0.05f, 1, 1}), {1, 0, 0}, 1.025f},
+    };
+    for (const Case& c : cases) {
+        for (const float offset : {-0.01f, 0.01f}) {
+            PhysicsScene scene;
+            BodyDesc zone;
+            zone.Shape = c.Trigger;
+            zone.Rotation = c.TriggerRotation;
+            zone.IsTrigger = true;
+            scene.CreateBody(zone);
+            BodyDesc mover;
+            mover.Shape = c.Mover;
+            mover.Motion = BodyMotion::Kinematic;
+            mover.Position = glm::normalize(c.Direction) * (c.Touching + offset);
+            scene.CreateBody(mover);
+            scene.Step(0.02f);
+            const bool entered = !scene.Events().empty() && scene.Events()[0].Type == ContactEventType::TriggerEnter;
+            EXPECT_EQ(entered, offset < 0.0f) << c.What << (offset < 0.0f ? ", just inside" : ", just outside");
+        }
+    }
+}
+
 TEST(PhysicsTriggerTest, MatrixMasksAndDisableEndContactsSilently) {
     PhysicsScene scene;
     BodyDesc zone = StaticBox({0, 1, 0}, {2, 2, 2}, kTriggerLayer);
