@@ -42,6 +42,7 @@
 #include "net/messages.h"
 #include "net/network_identity.h"
 #include "net/network_server.h"
+#include "net/pose_message.h"
 #include "tests/mech/mech_rig.h"
 
 namespace {
@@ -125,7 +126,7 @@ public:
 
     void Report(double now) {
         if (_mech == 0 || !_transport->Connected()) return;
-        if (now - _lastSent < mech::MovementController::kPoseInterval) return;
+        if (now - _lastSent + 1e-6 < mech::MovementController::kPoseInterval) return;
         _lastSent = now;
         double angle = (now - _startTime) * _speed / kCircleRadius;
         float c = static_cast<float>(std::cos(angle));
@@ -139,8 +140,7 @@ public:
         _writer.WriteUInt32(_mech);
         _writer.WriteByte(_moverIndex);
         _writer.WriteUInt32(mech::MovementController::kCmdMove.Id());
-        net::Write(_writer, position);
-        net::Write(_writer, rotation);
+        net::Write(_writer, net::PackedPose::Pack(position, rotation));
         net::Write(_writer, _correction);
         if (_transport->Send(net::Channel::Unreliable, _writer.Data())) BytesUp += _writer.Size();
     }
@@ -170,7 +170,7 @@ private:
             reader.ReadByte();
             uint32_t call = reader.ReadUInt32();
             if (netId != _mech || call != mech::MovementController::kTargetCorrectPose.Id()) return;
-            net::Read<engine::Vector3>(reader);
+            net::Read<engine::Vector3>(reader);  // the correction keeps full precision
             net::Read<engine::Quaternion>(reader);
             uint32_t correction = net::Read<uint32_t>(reader);
             if (reader.Ok()) {
@@ -485,7 +485,7 @@ void Print(const Figures& f, size_t mechsHeap, bool enet) {
     // packets when round trips grow, which the generator's own work causes at large N.
     std::printf("  moves judged %.1f per mech and second (sent at %.1f); accepted %llu, refused %llu, corrections "
                 "taken %llu\n",
-                f.JudgedPerMechSecond, 1.0 / (std::ceil(mech::MovementController::kPoseInterval / kTick - 1e-9) * kTick),
+                f.JudgedPerMechSecond, 1.0 / (std::round(mech::MovementController::kPoseInterval / kTick) * kTick),
                 static_cast<unsigned long long>(f.Accepted), static_cast<unsigned long long>(f.Refused),
                 static_cast<unsigned long long>(f.Corrections));
     std::fflush(stdout);

@@ -240,6 +240,44 @@ TEST_F(NetworkMoveTest, TheOwnersWalkReachesTheServerAndTheOtherClient) {
     EXPECT_NEAR(other->GetTransform().Forward().z, 1.0f, 1e-3f);
 }
 
+// A tenth of the moves and poses lost and the rest 0 to 60 ms late: the
+// other client still shows the walk a steady little while behind the owner,
+// moving on smoothly, never back, and ends where the owner stopped.
+TEST_F(NetworkMoveTest, TheOtherClientFollowsTheWalkThroughLossAndJitter) {
+    net::TransportFaults faults;
+    faults.DropChance = 0.1;
+    faults.JitterPolls = 3;  // a poll per 0.02 s frame
+    faults.OnlyChannel = net::Channel::Unreliable;
+    network.SetFaults(faults);
+    const float speed = OnServer().Speed.Get();
+    const float frameWalk = speed * 0.02f;
+    stick->V = 1.0f;
+    float shownBefore = other->GetTransform().Position().z;
+    float worstStep = 0.0f, leastBehind = 1e9f, mostBehind = 0.0f;
+    for (int frame = 0; frame < 150; ++frame) {
+        rig.Step();
+        const float shown = other->GetTransform().Position().z;
+        EXPECT_GE(shown, shownBefore - 1e-3f) << "frame " << frame;
+        worstStep = std::max(worstStep, shown - shownBefore);
+        shownBefore = shown;
+        if (frame < 25) continue;  // under way
+        const float behind = (owner->GetTransform().Position().z - shown) / speed;
+        leastBehind = std::min(leastBehind, behind);
+        mostBehind = std::max(mostBehind, behind);
+    }
+    EXPECT_GT(network.FaultsApplied(), 5u);
+    EXPECT_EQ(OnServer().RefusedMoves(), 0u);
+    // At most a little faster than walking while it catches up after a late pose.
+    EXPECT_LT(worstStep, 4.0f * frameWalk);
+    // The interpolation delay, plus the owner's reports on their way and the waits.
+    EXPECT_GT(leastBehind, MovementController::kInterpolationDelay - 0.05);
+    EXPECT_LT(mostBehind, MovementController::kInterpolationDelay + 0.3);
+    // Standing still, it ends where the owner stopped, lost poses made good.
+    stick->V = 0.0f;
+    rig.Step(100);
+    EXPECT_NEAR(other->GetTransform().Position().z, owner->GetTransform().Position().z, 0.01f);
+}
+
 TEST_F(NetworkMoveTest, AnImplausibleMoveIsRefusedAndTheOwnerCorrected) {
     rig.Step(5);
     engine::Vector3 before = ServerPosition();
