@@ -7,6 +7,9 @@
 #include <string>
 
 #include "app/dedicated_server.h"
+#ifdef CLANQOR_WITH_CLIENT
+#include "app/game_client.h"
+#endif
 #include "app/version.h"
 #include "engine/core/log.h"
 #include "engine/platform/app_paths.h"
@@ -43,21 +46,38 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", dataDir,
                    "Folder holding application.config and the preferences "
                    "(default: $XDG_DATA_HOME/clanqor or ~/.local/share/clanqor)");
+#ifdef CLANQOR_WITH_CLIENT
+    app::ClientOptions client;
+    client.AssetsFolder = CLANQOR_DEFAULT_ASSETS_DIR;
+    cli.add_option("--assets-dir", client.AssetsFolder, "Folder of the game's content (client)");
+    cli.add_option("--width", client.Width, "Window width in pixels (client)")->check(CLI::Range(320, 7680));
+    cli.add_option("--height", client.Height, "Window height in pixels (client)")->check(CLI::Range(200, 4320));
+    cli.add_option("--max-fps", client.MaxFps, "Frame cap; 0 follows the display's refresh (client)")
+        ->check(CLI::Range(0, 1000));
+#endif
     CLI11_PARSE(cli, argc, argv);
 
     lobby::AutoHostClient::SetHeadlessRequested(headless);
-    if (!lobby::AutoHostClient::IsHeadless()) {
-        std::puts(
-            "The game client is not part of this build yet; start the dedicated server with --headless.");
-        return 0;
-    }
-
     // Before anything else, so a stop request during start-up is not lost.
     InstallStopHandlers();
     std::random_device entropy;
     const std::uint64_t seed = (static_cast<std::uint64_t>(entropy()) << 32) | entropy();
     if (!dataDir.empty()) {
         engine::SetAppDataDir(dataDir);
+    }
+
+    if (!lobby::AutoHostClient::IsHeadless()) {
+#ifdef CLANQOR_WITH_CLIENT
+        app::GameClient game(seed, client);
+        if (!game.Start()) {
+            return 1;
+        }
+        game.Run(stopRequested);
+        return 0;
+#else
+        std::puts("This build has no game client; start the dedicated server with --headless.");
+        return 0;
+#endif
     }
     app::DedicatedServer server(seed);
     if (!server.Start()) {

@@ -231,7 +231,9 @@ public:
         _lobby->SetTemplateRegistry(&mech::test::MechTemplates());
         net::TransportSettings settings;
         settings.MaxConnections = 4000;
-        settings.PeersPerAddress = 4000;  // every client comes from 127.0.0.1
+        // Every client comes from 127.0.0.1, and all of them connect at start.
+        settings.PeersPerAddress = 4000;
+        settings.ConnectAttemptsPerAddressPerSecond = 1'000'000;
         std::unique_ptr<net::ServerTransport> transport;
         if (options.Enet) {
             auto enet = std::make_unique<net::EnetServerTransport>(settings, "127.0.0.1");

@@ -100,14 +100,43 @@ TEST(ClanqorProcess, VersionAndHelp) {
     EXPECT_THAT(help.Output(), HasSubstr("--data-dir"));
 }
 
-TEST(ClanqorProcess, WithADisplaySaysTheClientIsNotBuiltYet) {
+#ifdef CLANQOR_WITH_CLIENT
+TEST(ClanqorProcess, WithADisplayTheClientStartsIntoTheFirstSceneAndStopsOnSigterm) {
+    config::testing::TempFolder folder;
+    testing::ChildProcess client(CLANQOR_EXECUTABLE, {"--data-dir", folder.Path().string(), "--max-fps", "30"},
+                                 {{"DISPLAY", ":offscreen"},
+                                  {"WAYLAND_DISPLAY", std::nullopt},
+                                  {"SDL_VIDEODRIVER", "offscreen"},
+                                  {"SDL_AUDIODRIVER", "dummy"}});
+    ASSERT_TRUE(client.WaitForLine("=== Client Build ===", timeout)) << client.Output();
+    ASSERT_TRUE(client.WaitForLine("Scene Map-0 loaded", timeout)) << client.Output();
+    client.Signal(SIGTERM);
+    EXPECT_EQ(client.WaitForExit(timeout), 0) << client.Output();
+    EXPECT_THAT(client.Output(), HasSubstr("=== Client stopped ==="));
+    EXPECT_THAT(client.Output(), Not(HasSubstr("=== Server Build ===")));
+}
+
+TEST(ClanqorProcess, ADisplayThatCannotBeOpenedEndsTheClientWithTheReason) {
+    config::testing::TempFolder folder;
+    testing::ChildProcess client(CLANQOR_EXECUTABLE, {"--data-dir", folder.Path().string()},
+                                 {{"DISPLAY", ":97"},
+                                  {"WAYLAND_DISPLAY", std::nullopt},
+                                  {"SDL_VIDEODRIVER", "x11"},
+                                  {"SDL_AUDIODRIVER", "dummy"}});
+    EXPECT_EQ(client.WaitForExit(timeout), 1) << client.Output();
+    EXPECT_THAT(client.Output(), HasSubstr("Video could not start"));
+    EXPECT_THAT(client.Output(), Not(HasSubstr("=== Server Build ===")));
+}
+#else
+TEST(ClanqorProcess, ABuildWithoutTheClientSaysSoWithADisplay) {
     config::testing::TempFolder folder;
     testing::ChildProcess client(CLANQOR_EXECUTABLE, {"--data-dir", folder.Path().string()},
                                  {{"DISPLAY", ":99"}, {"WAYLAND_DISPLAY", std::nullopt}});
     EXPECT_EQ(client.WaitForExit(timeout), 0);
-    EXPECT_THAT(client.Output(), HasSubstr("game client is not part of this build"));
+    EXPECT_THAT(client.Output(), HasSubstr("This build has no game client"));
     EXPECT_THAT(client.Output(), Not(HasSubstr("=== Server Build ===")));
 }
+#endif
 
 }  // namespace
 }  // namespace app
