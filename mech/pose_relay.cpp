@@ -19,28 +19,33 @@ constexpr double kSlack = 1e-6;
 }  // namespace
 
 PoseRelay& PoseRelay::Of(engine::World& world) {
-    if (PoseRelay* relay = world.GetSystem<PoseRelay>()) return *relay;
+    if (PoseRelay* relay = world.GetSystem<PoseRelay>())
+        return *relay;
     return world.AddSystem(std::make_unique<PoseRelay>());
 }
 
 void PoseRelay::Add(MovementController& mech) {
     for (const Published& published : _mechs)
-        if (published.Mech.Get() == &mech) return;
+        if (published.Mech.Get() == &mech)
+            return;
     _mechs.push_back({engine::Ref<MovementController>(&mech), {}, -1e9});
 }
 
 void PoseRelay::NetworkSend() {
     const double now = World().FixedTime();
-    if (now + kSlack < _nextSend) return;
+    if (now + kSlack < _nextSend)
+        return;
     _nextSend = now + kInterval;
     std::erase_if(_mechs, [](const Published& p) { return !p.Mech.Valid(); });
 
-    for (auto& [connection, entries] : _outgoing) entries.clear();
+    for (auto& [connection, entries] : _outgoing)
+        entries.clear();
     net::NetworkServer* server = nullptr;
     for (Published& published : _mechs) {
         MovementController& mech = *published.Mech.Get();
         net::NetworkIdentity* identity = mech.Identity();
-        if (!identity || !identity->Server() || !identity->Server()->Active() || identity->NetId() == 0) continue;
+        if (!identity || !identity->Server() || !identity->Server()->Active() || identity->NetId() == 0)
+            continue;
         const engine::Transform& transform = mech.GetTransform();
         const net::PackedPose pose = net::PackedPose::Pack(transform.Position(), transform.Rotation());
         if (pose == published.Sent) {
@@ -56,7 +61,8 @@ void PoseRelay::NetworkSend() {
         const bool recent = published.StillTicks < kStillTicks;
         const bool sentLastTick = published.SentLastTick;
         published.SentLastTick = recent || now - published.SentAt + kSlack >= kHeartbeat;
-        if (!published.SentLastTick) continue;
+        if (!published.SentLastTick)
+            continue;
         published.Sent = pose;
         published.SentAt = now;
         const double taken = recent ? published.PoseTime : now;
@@ -65,9 +71,11 @@ void PoseRelay::NetworkSend() {
         const net::ConnectionId owner = identity->ConnectionToClient();
         for (net::ConnectionId observer : identity->Observers())
             if (observer != owner)
-                _outgoing[observer].push_back({identity->NetId(), static_cast<uint16_t>(age), sentLastTick, pose});
+                _outgoing[observer].push_back(
+                    {identity->NetId(), static_cast<uint16_t>(age), sentLastTick, pose});
     }
-    if (!server) return;
+    if (!server)
+        return;
 
     const auto timeMs = static_cast<uint32_t>(std::llround(now * 1000.0));
     for (auto& [connection, entries] : _outgoing) {

@@ -14,7 +14,8 @@ constexpr uint32_t kComponentSteps = 1023;
 constexpr uint16_t kSentLastTick = 0x8000;
 
 int16_t PackCoordinate(float v) {
-    if (!std::isfinite(v)) return 0;
+    if (!std::isfinite(v))
+        return 0;
     float steps = std::round(v / kUnitsPerStep);
     return static_cast<int16_t>(std::clamp(steps, -32767.0f, 32767.0f));
 }
@@ -36,17 +37,20 @@ PackedPose PackedPose::Pack(const glm::vec3& position, const glm::quat& rotation
     packed.Y = PackCoordinate(position.y);
     packed.Z = PackCoordinate(position.z);
     float length = glm::length(rotation);
-    glm::quat q = std::isfinite(length) && length > 1e-6f ? rotation / length : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    glm::quat q =
+        std::isfinite(length) && length > 1e-6f ? rotation / length : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
     const float parts[4] = {q.x, q.y, q.z, q.w};
     uint32_t largest = 0;
     for (uint32_t i = 1; i < 4; ++i)
-        if (std::fabs(parts[i]) > std::fabs(parts[largest])) largest = i;
+        if (std::fabs(parts[i]) > std::fabs(parts[largest]))
+            largest = i;
     // q and -q are the same rotation: send the one whose largest part is positive.
     float sign = parts[largest] < 0.0f ? -1.0f : 1.0f;
     uint32_t bits = largest << 30;
     int shift = 20;
     for (uint32_t i = 0; i < 4; ++i) {
-        if (i == largest) continue;
+        if (i == largest)
+            continue;
         bits |= PackComponent(sign * parts[i]) << shift;
         shift -= 10;
     }
@@ -64,7 +68,8 @@ glm::quat PackedPose::Orientation() const {
     float sum = 0.0f;
     int shift = 20;
     for (uint32_t i = 0; i < 4; ++i) {
-        if (i == largest) continue;
+        if (i == largest)
+            continue;
         parts[i] = UnpackComponent((Rotation >> shift) & kComponentSteps);
         sum += parts[i] * parts[i];
         shift -= 10;
@@ -113,7 +118,8 @@ bool ReadPoseMessage(NetworkReader& reader, uint32_t& timeMs, std::vector<PoseEn
         entry.AgeMs = age & kMaxPoseAgeMs;
         entry.SentLastTick = (age & kSentLastTick) != 0;
         entry.Pose = Read<PackedPose>(reader);
-        if (entry.NetId == 0) reader.Fail();
+        if (entry.NetId == 0)
+            reader.Fail();
         entries.push_back(entry);
     }
     if (!reader.Ok() || !reader.AtEnd()) {

@@ -118,15 +118,18 @@ public:
         _events.clear();
         _transport->Poll(_events);
         for (const net::TransportEvent& event : _events) {
-            if (event.Kind != net::TransportEvent::Type::Data) continue;
+            if (event.Kind != net::TransportEvent::Type::Data)
+                continue;
             BytesDown += event.Data.size();
             Read(event.Data);
         }
     }
 
     void Report(double now) {
-        if (_mech == 0 || !_transport->Connected()) return;
-        if (now - _lastSent + 1e-6 < mech::MovementController::kPoseInterval) return;
+        if (_mech == 0 || !_transport->Connected())
+            return;
+        if (now - _lastSent + 1e-6 < mech::MovementController::kPoseInterval)
+            return;
         _lastSent = now;
         double angle = (now - _startTime) * _speed / kCircleRadius;
         float c = static_cast<float>(std::cos(angle));
@@ -142,7 +145,8 @@ public:
         _writer.WriteUInt32(mech::MovementController::kCmdMove.Id());
         net::Write(_writer, net::PackedPose::Pack(position, rotation));
         net::Write(_writer, _correction);
-        if (_transport->Send(net::Channel::Unreliable, _writer.Data())) BytesUp += _writer.Size();
+        if (_transport->Send(net::Channel::Unreliable, _writer.Data()))
+            BytesUp += _writer.Size();
     }
 
     void Flush() { _transport->Flush(); }
@@ -163,13 +167,15 @@ private:
             uint32_t netId = reader.ReadUInt32();
             std::optional<std::string> templateId = reader.ReadString();
             uint8_t flags = reader.ReadByte();
-            if (reader.Ok() && (flags & net::kSpawnOwned) && templateId == mech::PlayerMechController::kTemplateId)
+            if (reader.Ok() && (flags & net::kSpawnOwned) &&
+                templateId == mech::PlayerMechController::kTemplateId)
                 _mech = netId;
         } else if (type == net::MessageType::TargetCall) {
             uint32_t netId = reader.ReadUInt32();
             reader.ReadByte();
             uint32_t call = reader.ReadUInt32();
-            if (netId != _mech || call != mech::MovementController::kTargetCorrectPose.Id()) return;
+            if (netId != _mech || call != mech::MovementController::kTargetCorrectPose.Id())
+                return;
             net::Read<engine::Vector3>(reader);  // the correction keeps full precision
             net::Read<engine::Quaternion>(reader);
             uint32_t correction = net::Read<uint32_t>(reader);
@@ -197,7 +203,7 @@ private:
 struct MemoryParts {
     size_t World = 0;
     size_t Physics = 0;
-    size_t Map = 0;  // map objects, colliders, navigation
+    size_t Map = 0;    // map objects, colliders, navigation
     size_t Crowd = 0;  // of which the navigation crowd
     size_t Mechs = 0;
 };
@@ -215,8 +221,8 @@ struct Figures {
     double CpuPerMechTickP99 = 0.0;  // seconds, the 99th percentile tick
     size_t HeapPerMatch = 0;
     MemoryParts LastMatch;
-    double AppDown = 0.0, AppUp = 0.0;      // bytes per client and second
-    double WireDown = 0.0, WireUp = 0.0;    // with ENet's framing
+    double AppDown = 0.0, AppUp = 0.0;          // bytes per client and second
+    double WireDown = 0.0, WireUp = 0.0;        // with ENet's framing
     double PacketsDown = 0.0, PacketsUp = 0.0;  // datagrams per client and second
     uint64_t Accepted = 0, Refused = 0, Corrections = 0;
     double JudgedPerMechSecond = 0.0;  // moves that reached the check during the measured ticks
@@ -253,7 +259,8 @@ public:
             identity.SetMatchKey(_matches[match]->Key);
             return &player;
         };
-        if (!_server->Start(0)) throw std::runtime_error("server did not start");
+        if (!_server->Start(0))
+            throw std::runtime_error("server did not start");
     }
 
     ~Load() {
@@ -272,12 +279,14 @@ public:
         }
         ConnectClients(matchCount * kMechsPerMatch);
         SpawnMechs();
-        figures.HeapPerMatch = (HeapInUse() - std::min(HeapInUse(), heapBefore)) / static_cast<size_t>(matchCount);
+        figures.HeapPerMatch =
+            (HeapInUse() - std::min(HeapInUse(), heapBefore)) / static_cast<size_t>(matchCount);
 
         // Warm up, then measure.
         // Walking speed as the mech's stats set it, once it is set up.
         for (size_t i = 0; i < _clients.size(); ++i)
-            _clients[i]->StartWalking(_clock.Now(), _matches[i / kMechsPerMatch]->Movers[i % kMechsPerMatch]->Speed.Get());
+            _clients[i]->StartWalking(_clock.Now(),
+                                      _matches[i / kMechsPerMatch]->Movers[i % kMechsPerMatch]->Speed.Get());
         Tick(static_cast<int>(_options.Warmup / kTick), nullptr);
         uint64_t down0 = 0, up0 = 0;
         for (auto& client : _clients) {
@@ -295,7 +304,8 @@ public:
         double mechs = static_cast<double>(matchCount * kMechsPerMatch);
         double clientSeconds = mechs * measured * kTick;
         double cpu = 0.0;
-        for (double t : ticks) cpu += t;
+        for (double t : ticks)
+            cpu += t;
         std::sort(ticks.begin(), ticks.end());
         figures.CpuPerMechTick = cpu / static_cast<double>(ticks.size()) / mechs;
         figures.CpuPerMechTickP99 = ticks[ticks.size() * 99 / 100] / mechs;
@@ -325,7 +335,8 @@ private:
     uint64_t Judged() const {
         uint64_t judged = 0;
         for (const auto& match : _matches)
-            for (const auto* mover : match->Movers) judged += mover->AcceptedMoves() + mover->RefusedMoves();
+            for (const auto* mover : match->Movers)
+                judged += mover->AcceptedMoves() + mover->RefusedMoves();
         return judged;
     }
 
@@ -345,7 +356,8 @@ private:
         if (const engine::NavSystem* nav = engine::NavSystem::Of(*match->World)) {
             std::unique_ptr<engine::NavCrowd> crowd;
             parts.Crowd = HeapOf([&] {
-                crowd = std::make_unique<engine::NavCrowd>(_maps->NavMesh(_mapIndex), nav->Crowd().MaxAgents());
+                crowd =
+                    std::make_unique<engine::NavCrowd>(_maps->NavMesh(_mapIndex), nav->Crowd().MaxAgents());
             });
         }
         _matches.push_back(std::move(match));
@@ -363,9 +375,11 @@ private:
             for (int wait = 0; wait < 2000 && !_clients.back()->Connected(); ++wait) {
                 _clients.back()->Receive();
                 _server->NetworkReceive();
-                if (_enet) std::this_thread::sleep_for(std::chrono::microseconds(50));
+                if (_enet)
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
             }
-            if (!_clients.back()->Connected()) throw std::runtime_error("a client did not connect");
+            if (!_clients.back()->Connected())
+                throw std::runtime_error("a client did not connect");
         }
         Tick(5, nullptr);
     }
@@ -380,7 +394,8 @@ private:
                     // A circle halfway between the start point and the centre: clear of the walls,
                     // through grass, and six rotated copies never meet.
                     const arena::MapPoint& point = map.StartPoints.at(static_cast<size_t>(i));
-                    engine::Vector3 outwards = glm::normalize(engine::Vector3(point.Position.x, 0.0f, point.Position.z));
+                    engine::Vector3 outwards =
+                        glm::normalize(engine::Vector3(point.Position.x, 0.0f, point.Position.z));
                     engine::Vector3 start = point.Position * 0.5f + outwards * kCircleRadius;
                     start.y = point.Position.y;
                     mech::MechSpawn spawn;
@@ -390,21 +405,25 @@ private:
                     spawn.MatchId = match.Id;
                     spawn.Position = start;
                     spawn.Rotation = glm::angleAxis(glm::radians(point.YawDegrees), engine::kVectorUp);
-                    engine::GameObject* object = mech::SpawnHumanMech(*_server, *mech::test::ShippedCatalogue(),
-                                                                      mech::test::ShippedLoadout(), spawn);
-                    if (!object) throw std::runtime_error("a mech was not spawned");
+                    engine::GameObject* object = mech::SpawnHumanMech(
+                        *_server, *mech::test::ShippedCatalogue(), mech::test::ShippedLoadout(), spawn);
+                    if (!object)
+                        throw std::runtime_error("a mech was not spawned");
                     auto* mover = object->GetComponent<mech::MovementController>();
                     match.Movers.push_back(mover);
-                    _clients[m * kMechsPerMatch + static_cast<size_t>(i)]->SetPath(
-                        mover->ComponentIndex(), start, -outwards);
+                    _clients[m * kMechsPerMatch + static_cast<size_t>(i)]->SetPath(mover->ComponentIndex(),
+                                                                                   start, -outwards);
                 }
             });
-            if (m + 1 == _matches.size()) _lastMechs = heap;
+            if (m + 1 == _matches.size())
+                _lastMechs = heap;
         }
         for (int wait = 0; wait < 500; ++wait) {
             Tick(1, nullptr);
-            bool all = std::all_of(_clients.begin(), _clients.end(), [](const auto& c) { return c->HasMech(); });
-            if (all) return;
+            bool all =
+                std::all_of(_clients.begin(), _clients.end(), [](const auto& c) { return c->HasMech(); });
+            if (all)
+                return;
         }
         throw std::runtime_error("not every client learnt its mech");
     }
@@ -413,7 +432,8 @@ private:
     // (valgrind --tool=callgrind --toggle-collect='*ServerFrame*').
     [[gnu::noinline]] void ServerFrame() {
         _lobby->Frame();
-        for (auto& match : _matches) match->World->Frame();
+        for (auto& match : _matches)
+            match->World->Frame();
     }
 
     // Frames of every world; the server's part is timed per tick into `cpu` when given.
@@ -429,7 +449,8 @@ private:
             }
             double start = ThreadCpuSeconds();
             ServerFrame();
-            if (cpu) cpu->push_back(ThreadCpuSeconds() - start);
+            if (cpu)
+                cpu->push_back(ThreadCpuSeconds() - start);
             if (_options.RealTime) {
                 due += std::chrono::microseconds(static_cast<int64_t>(kTick * 1e6));
                 std::this_thread::sleep_until(due);
@@ -464,32 +485,39 @@ void Print(const Figures& f, size_t mechsHeap, bool enet) {
     constexpr double kUdpIpHeader = 28.0;
     std::printf("N = %d matches (%d mechs)\n", f.Matches, f.Matches * kMechsPerMatch);
     std::printf("  cpu per mech per tick   %6.2f us  (99th percentile tick %.2f us)   budget 16.7 us  %s\n",
-                f.CpuPerMechTick * 1e6, f.CpuPerMechTickP99 * 1e6, f.CpuPerMechTick <= kCpuBudget ? "ok" : "OVER");
-    std::printf("  heap per match          %s   budget 2048 kB  %s\n", Kilobytes(static_cast<double>(f.HeapPerMatch)).c_str(),
+                f.CpuPerMechTick * 1e6, f.CpuPerMechTickP99 * 1e6,
+                f.CpuPerMechTick <= kCpuBudget ? "ok" : "OVER");
+    std::printf("  heap per match          %s   budget 2048 kB  %s\n",
+                Kilobytes(static_cast<double>(f.HeapPerMatch)).c_str(),
                 static_cast<double>(f.HeapPerMatch) <= kMemoryBudget ? "ok" : "OVER");
-    std::printf("    last match: world %s, physics %s, map with colliders and navigation %s (crowd %s), six mechs %s\n",
-                Kilobytes(static_cast<double>(f.LastMatch.World)).c_str(),
-                Kilobytes(static_cast<double>(f.LastMatch.Physics)).c_str(),
-                Kilobytes(static_cast<double>(f.LastMatch.Map)).c_str(),
-                Kilobytes(static_cast<double>(f.LastMatch.Crowd)).c_str(),
-                Kilobytes(static_cast<double>(mechsHeap)).c_str());
+    std::printf(
+        "    last match: world %s, physics %s, map with colliders and navigation %s (crowd %s), six mechs "
+        "%s\n",
+        Kilobytes(static_cast<double>(f.LastMatch.World)).c_str(),
+        Kilobytes(static_cast<double>(f.LastMatch.Physics)).c_str(),
+        Kilobytes(static_cast<double>(f.LastMatch.Map)).c_str(),
+        Kilobytes(static_cast<double>(f.LastMatch.Crowd)).c_str(),
+        Kilobytes(static_cast<double>(mechsHeap)).c_str());
     std::printf("  per client, application bytes: down %.0f B/s, up %.0f B/s\n", f.AppDown, f.AppUp);
     if (enet) {
         double down = f.WireDown + kUdpIpHeader * f.PacketsDown;
         double up = f.WireUp + kUdpIpHeader * f.PacketsUp;
-        std::printf("  per client, on the wire (ENet framing): down %.0f B/s, up %.0f B/s\n", f.WireDown, f.WireUp);
-        std::printf("  per client, with UDP/IPv4 headers:       down %.0f B/s (budget 2048 %s), up %.0f B/s "
-                    "(budget 1024 %s); %.1f / %.1f datagrams/s\n",
-                    down, down <= kDownBudget ? "ok" : "OVER", up, up <= kUpBudget ? "ok" : "OVER", f.PacketsDown,
-                    f.PacketsUp);
+        std::printf("  per client, on the wire (ENet framing): down %.0f B/s, up %.0f B/s\n", f.WireDown,
+                    f.WireUp);
+        std::printf(
+            "  per client, with UDP/IPv4 headers:       down %.0f B/s (budget 2048 %s), up %.0f B/s "
+            "(budget 1024 %s); %.1f / %.1f datagrams/s\n",
+            down, down <= kDownBudget ? "ok" : "OVER", up, up <= kUpBudget ? "ok" : "OVER", f.PacketsDown,
+            f.PacketsUp);
     }
     // Fewer judged moves than sent means the transport dropped some: ENet throttles unreliable
     // packets when round trips grow, which the generator's own work causes at large N.
-    std::printf("  moves judged %.1f per mech and second (sent at %.1f); accepted %llu, refused %llu, corrections "
-                "taken %llu\n",
-                f.JudgedPerMechSecond, 1.0 / (std::round(mech::MovementController::kPoseInterval / kTick) * kTick),
-                static_cast<unsigned long long>(f.Accepted), static_cast<unsigned long long>(f.Refused),
-                static_cast<unsigned long long>(f.Corrections));
+    std::printf(
+        "  moves judged %.1f per mech and second (sent at %.1f); accepted %llu, refused %llu, corrections "
+        "taken %llu\n",
+        f.JudgedPerMechSecond, 1.0 / (std::round(mech::MovementController::kPoseInterval / kTick) * kTick),
+        static_cast<unsigned long long>(f.Accepted), static_cast<unsigned long long>(f.Refused),
+        static_cast<unsigned long long>(f.Corrections));
     std::fflush(stdout);
 }
 
@@ -507,15 +535,18 @@ std::optional<Options> Parse(int argc, char** argv) {
             std::stringstream list(value());
             for (std::string item; std::getline(list, item, ',');) {
                 int n = std::atoi(item.c_str());
-                if (n <= 0) return std::nullopt;
+                if (n <= 0)
+                    return std::nullopt;
                 options.Matches.push_back(n);
             }
         } else if (arg == "--seconds") {
             options.Seconds = std::atof(value().c_str());
-            if (!(options.Seconds > 0.0)) return std::nullopt;
+            if (!(options.Seconds > 0.0))
+                return std::nullopt;
         } else if (arg == "--transport") {
             std::string kind = value();
-            if (kind != "enet" && kind != "memory") return std::nullopt;
+            if (kind != "enet" && kind != "memory")
+                return std::nullopt;
             options.Enet = kind == "enet";
         } else if (arg == "--real-time") {
             options.RealTime = true;
@@ -523,7 +554,8 @@ std::optional<Options> Parse(int argc, char** argv) {
             return std::nullopt;
         }
     }
-    if (options.Matches.empty()) return std::nullopt;
+    if (options.Matches.empty())
+        return std::nullopt;
     return options;
 }
 
@@ -532,27 +564,32 @@ std::optional<Options> Parse(int argc, char** argv) {
 int main(int argc, char** argv) {
     std::optional<Options> options = Parse(argc, argv);
     if (!options) {
-        std::fprintf(stderr,
-                     "usage: server_load [--matches 1,50,200] [--seconds 10] [--transport enet|memory] [--real-time] "
-                     "[--quick]\n");
+        std::fprintf(
+            stderr,
+            "usage: server_load [--matches 1,50,200] [--seconds 10] [--transport enet|memory] [--real-time] "
+            "[--quick]\n");
         return 2;
     }
-    arena::MapCatalogue::LoadResult maps = arena::MapCatalogue::Load(std::filesystem::path(CLANQOR_ASSETS_DIR) / "maps");
+    arena::MapCatalogue::LoadResult maps =
+        arena::MapCatalogue::Load(std::filesystem::path(CLANQOR_ASSETS_DIR) / "maps");
     if (!maps.Catalogue) {
-        for (const std::string& error : maps.Errors) std::fprintf(stderr, "%s\n", error.c_str());
+        for (const std::string& error : maps.Errors)
+            std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     int mapIndex = -1;
     for (int i = 0; i < maps.Catalogue->Count(); ++i)
-        if (maps.Catalogue->Find(i)->Name == kMapName) mapIndex = i;
+        if (maps.Catalogue->Find(i)->Name == kMapName)
+            mapIndex = i;
     if (mapIndex < 0) {
         std::fprintf(stderr, "no map named %s\n", kMapName);
         return 1;
     }
-    std::printf("server load: matches of %d human mechs walking on %s, %s transport, %.0f s measured after %.0f s, "
-                "%s\n",
-                kMechsPerMatch, kMapName, options->Enet ? "ENet loopback" : "in-memory", options->Seconds,
-                options->Warmup, options->RealTime ? "at the real frame rate" : "frames back to back");
+    std::printf(
+        "server load: matches of %d human mechs walking on %s, %s transport, %.0f s measured after %.0f s, "
+        "%s\n",
+        kMechsPerMatch, kMapName, options->Enet ? "ENet loopback" : "in-memory", options->Seconds,
+        options->Warmup, options->RealTime ? "at the real frame rate" : "frames back to back");
     try {
         for (int n : options->Matches) {
             // A fresh server for each N, so one run's leftovers do not weigh on the next.

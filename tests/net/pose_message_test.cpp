@@ -88,7 +88,8 @@ TEST(PackedPose, KeepsPosesWithinWhatInterpolationShows) {
         const glm::quat back = packed.Orientation();
         EXPECT_NEAR(glm::length(back), 1.0f, 1e-5f) << c.name;
         if (std::isfinite(c.rotation.w)) {
-            const float angle = glm::degrees(2.0f * std::acos(std::min(1.0f, std::fabs(glm::dot(back, c.rotation)))));
+            const float angle =
+                glm::degrees(2.0f * std::acos(std::min(1.0f, std::fabs(glm::dot(back, c.rotation)))));
             EXPECT_LT(angle, 0.3f) << c.name;
         }
     }
