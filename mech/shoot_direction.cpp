@@ -10,15 +10,6 @@
 #include "mech/check_ground.h"
 
 namespace mech {
-namespace {
-
-bool IsPointForm(MarkerForm form) {
-    return form == MarkerForm::AREAL || form == MarkerForm::AREAL_SMALL || form == MarkerForm::AREAL_PARABOL ||
-           form == MarkerForm::AREAL_PARABOL_SMALL;
-}
-
-}  // namespace
-
 void ShootDirection::Awake() {
     if (!Markers.empty()) return;
     engine::World& world = World();
@@ -31,7 +22,7 @@ void ShootDirection::Awake() {
         Marker& m = Markers[static_cast<size_t>(i)];
         m.MarkerForm = static_cast<MarkerForm>(i);
         m.Colour = ActiveColor;
-        if (!IsPointForm(m.MarkerForm)) {
+        if (!IsAreal(m.MarkerForm)) {
             // Lying flat with its length along the aim: the reach stretches the local y axis.
             m.Object = &world.CreateGameObject("Marker", ComponentTransform).GetTransform();
             m.Object->SetLocalRotation(engine::Euler(90.0f, 0.0f, 0.0f));
