@@ -20,11 +20,14 @@
 #include "creature/view/creature_renderer.h"
 #include "creature/view/creature_shaders.h"
 #include "creature/view/creature_ui_spot.h"
+#include "creature/view/pilot_models.h"
 #include "creature/vorpel_builder_controller.h"
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/image.h"
+#include "engine/render/light.h"
+#include "engine/render/model.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture_library.h"
 #include "engine/render/window.h"
@@ -51,6 +54,36 @@ const glm::vec4 kClear{0.10f, 0.10f, 0.12f, 1.0f};
 struct Genes {
     std::string id, genes;
 };
+
+// The creature-model sets of the shipped catalogue, with its field names.
+struct Model {
+    std::string Type, Model3D;
+};
+struct Number {
+    std::string Index;
+    std::vector<Model> PartType;
+};
+struct Race {
+    std::string RaceName;
+    std::vector<Number> Parts;
+};
+struct PartsDb {
+    std::vector<Race> PartsByRace;
+};
+struct BodiesDb {
+    std::vector<Model> BodyByType;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Model, Type, Model3D)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Number, Index, PartType)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Race, RaceName, Parts)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PartsDb, PartsByRace)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(BodiesDb, BodyByType)
+
+template <class T>
+T CatalogueSet(const std::string& file) {
+    std::ifstream in(std::string(CLANQOR_ASSETS_DIR) + "/catalogue/" + file);
+    return nlohmann::json::parse(in).get<T>();
+}
 
 std::vector<Genes> CatalogueCreatures() {
     std::ifstream file(std::string(CLANQOR_ASSETS_DIR) + "/catalogue/vorpels.json");
@@ -371,6 +404,74 @@ TEST_F(CreatureScreenshotTest, ACreatureInAnInterfaceWidget) {
     const Image without = Frame(0.02);
     EXPECT_GT(Difference(with, without, 335, 75, 545, 285), 5.0);
     EXPECT_EQ(Measure(without, 335, 75, 545, 285, panelColour).drawn, 0);
+}
+
+// The 3D pilot: every catalogue creature finds a model for its body and each of its six parts; one
+// drawn with its outline shows its colours and a dark rim the plain one lacks.
+TEST_F(CreatureScreenshotTest, ThreeDimensionalPilotIsPaintedAndOutlined) {
+    const auto parts = CatalogueSet<PartsDb>("vorpel_parts.json");
+    const auto bodies = CatalogueSet<BodiesDb>("vorpel_bodies.json");
+    engine::render::ModelLibrary models(std::string(CLANQOR_ASSETS_DIR) + "/models");
+    auto& builderObject = world.CreateGameObject("VorpelBuilder");
+    auto& builder = builderObject.AddComponent<VorpelBuilderController>();
+    std::ifstream genesFile(std::string(CREATURE_SAMPLES_ROOT) +
+                            "/vorpel-2d-v3-stuff/vorpel-2d-v3-stuff-genes.json");
+    builder.colorRecords = GeneResourceLoader::ParseColors(
+        std::string(std::istreambuf_iterator<char>(genesFile), std::istreambuf_iterator<char>()));
+
+    engine::LogCapture log;
+    for (const Genes& genes : CatalogueCreatures()) {
+        engine::GameObject* pilot =
+            builder.Assembly3DVorpel(genes.id, genes.genes, OutlineType::NORMAL, parts, bodies);
+        ASSERT_NE(pilot, nullptr) << genes.id;
+        EXPECT_EQ(ShowPilotModels(*pilot, models), 7) << genes.id;
+        world.Destroy(pilot);
+    }
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0U);
+    world.Frame();
+
+    auto& eye = world.CreateGameObject("camera");
+    eye.GetTransform().SetPosition({1.1f, 0.9f, 1.6f});
+    eye.GetTransform().LookAt({0.0f, 0.42f, 0.0f});
+    camera = &eye.AddComponent<engine::render::Camera>();
+    camera->FieldOfView = 40.0f;
+    camera->ClearColor = kClear;
+    auto& sun = world.CreateGameObject("sun");
+    sun.GetTransform().LookAt({-0.4f, -1.0f, -0.6f});
+    sun.AddComponent<engine::render::Light>();
+
+    const Genes genes = CatalogueCreatures().at(2);
+    auto draw = [&](OutlineType outline) {
+        engine::GameObject* pilot = builder.Assembly3DVorpel(genes.id, genes.genes, outline, parts, bodies);
+        EXPECT_EQ(ShowPilotModels(*pilot, models), 7);
+        Image image = Frame(0.02);
+        world.Destroy(pilot);
+        return image;
+    };
+    const Image outlined = draw(OutlineType::NORMAL);
+    Save(outlined, "creature_pilot_outlined.png");
+    const Image plain = draw(OutlineType::NONE);
+    Save(plain, "creature_pilot.png");
+
+    // The pilot stands in the middle of the picture, painted: its body is not white.
+    const Region body = Measure(plain, kWidth / 4, kHeight / 6, kWidth * 3 / 4, kHeight * 5 / 6, kClear);
+    EXPECT_GT(body.drawn, kWidth * kHeight / 30);
+    EXPECT_GT(body.tinted, 0.5);
+    // The outline widens the silhouette with dark pixels.
+    auto dark = [&](const Image& image) {
+        int n = 0;
+        for (int y = 0; y < image.Height; ++y)
+            for (int x = 0; x < image.Width; ++x) {
+                Rgba8 p = image.At(x, y);
+                if (std::max({p.R, p.G, p.B}) < 40 &&
+                    glm::length(glm::vec3(p.R, p.G, p.B) - glm::vec3(kClear) * 255.0f) > 6.0f)
+                    ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(dark(outlined), dark(plain) + 200);
+    EXPECT_GT(Measure(outlined, 0, 0, kWidth, kHeight, kClear).drawn,
+              Measure(plain, 0, 0, kWidth, kHeight, kClear).drawn);
 }
 
 }  // namespace
