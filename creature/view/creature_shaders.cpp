@@ -33,6 +33,8 @@ void main() {
     int shift = int(vColor.g * 255.0 + 0.5) >= 2 ? 2 : 0;
     vec4 shade = texture(_MainTex, vUv);
     vec4 line = texture(_LineTex, vUv);
+    // Regions keep a clear margin around their pixels: nothing to tint or blend there.
+    if (max(shade.a, line.a) <= 0.0) discard;
     vec4 splat0 = texture(_Splat0Tex, vUv);
     vec4 splat1 = texture(_Splat1Tex, vUv);
 
