@@ -38,6 +38,7 @@
 #include "engine/ui/ui_context.h"
 #include "engine/ui/ui_draw.h"
 #include "engine/ui/widgets.h"
+#include "tests/creature/creature_model_sets.h"
 
 namespace creature::view {
 namespace {
@@ -55,29 +56,8 @@ struct Genes {
     std::string id, genes;
 };
 
-// The creature-model sets of the shipped catalogue, with its field names.
-struct Model {
-    std::string Type, Model3D;
-};
-struct Number {
-    std::string Index;
-    std::vector<Model> PartType;
-};
-struct Race {
-    std::string RaceName;
-    std::vector<Number> Parts;
-};
-struct PartsDb {
-    std::vector<Race> PartsByRace;
-};
-struct BodiesDb {
-    std::vector<Model> BodyByType;
-};
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Model, Type, Model3D)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Number, Index, PartType)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Race, RaceName, Parts)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PartsDb, PartsByRace)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(BodiesDb, BodyByType)
+using creature::testing::BodiesDb;
+using creature::testing::PartsDb;
 
 template <class T>
 T CatalogueSet(const std::string& file) {
