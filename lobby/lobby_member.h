@@ -12,8 +12,11 @@
 
 namespace lobby {
 
-class LobbyMember : public arena::MatchParticipant {
+// The rest of a lobby player, as the match's rules see it, is its
+// arena::MatchParticipant side.
+class LobbyMember {
 public:
+    virtual ~LobbyMember() = default;
     virtual int32_t Mmr() const = 0;
     // The referee of the begun match the member plays in, or null.
     virtual arena::MatchManager* ManagerOfMatch() const = 0;

@@ -439,8 +439,9 @@ void MatchMaker::PlayerDisconnected(const PlayerRef& player, const std::string& 
         return;
     auto& players = Players(*record);
     DropGone(players);
-    auto* leaver = dynamic_cast<LobbyMember*>(player.Unchecked());
-    const bool alive = player.Valid();
+    auto* leaver = dynamic_cast<LobbyMember*>(player.Get());
+    arena::MatchParticipant* participant = arena::AsParticipant(player);
+    const bool alive = leaver != nullptr;
     const bool listedPlayer = alive && Listed(players, player);
     const bool listedSpectator = alive && record->Spectators && Listed(*record->Spectators, player);
     const bool isAdmin = alive && record->Admin == player;
@@ -453,13 +454,13 @@ void MatchMaker::PlayerDisconnected(const PlayerRef& player, const std::string& 
         std::string id, name;
         int32_t kills = 0, score = 0;
         if (record->InMatch) {
-            arena::MatchMech* mech = leaver->ParticipantMech();
+            arena::MatchMech* mech = participant ? participant->ParticipantMech() : nullptr;
             arena::MatchManager* manager = leaver->ManagerOfMatch();
             if (mech && manager && !mech->IsDead()) {
-                manager->DisconnectLivingPlayer(*leaver);
+                manager->DisconnectLivingPlayer(*participant);
                 report = true;
-                id = leaver->ParticipantDatabaseId();
-                name = leaver->ParticipantName();
+                id = participant->ParticipantDatabaseId();
+                name = participant->ParticipantName();
                 kills = mech->KillCount();
                 score = mech->CurrentMmr();
             }

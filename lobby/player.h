@@ -65,7 +65,7 @@ struct PlayerLimits {
     double CloseAfterMessage = 1.0;
 };
 
-class Player : public net::NetworkedComponent, public LobbyMember {
+class Player : public net::NetworkedComponent, public LobbyMember, public arena::MatchParticipant {
 public:
     static constexpr const char* kTemplateId = "lobby/player";
 
