@@ -23,7 +23,9 @@ int32_t ClampToInt32(double value) {
 
 int32_t BoxHitDamage(const mech::DamageRecord& hit, float compatibility, int16_t featherBonus, int16_t life) {
     const int16_t feather = hit.IsSpecial ? int16_t{0} : featherBonus;
-    double damage = std::ceil(static_cast<double>(compatibility) * hit.DamagePower + feather);
+    // In float, as every other damage formula: 0.8 x 10 is 8, not a hair above.
+    const float raw = compatibility * static_cast<float>(hit.DamagePower) + static_cast<float>(feather);
+    double damage = std::ceil(static_cast<double>(raw));
     if (hit.HitEffect == mech::HitEffect::BLEED)
         damage += std::ceil(std::max<int16_t>(life, 0) * 0.05);
     return ClampToInt32(damage);
