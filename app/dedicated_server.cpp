@@ -18,6 +18,7 @@
 #include "mech/stats.h"
 #include "mech/stats_components.h"
 #include "net/net_components.h"
+#include "services/web_requests_manager.h"
 
 namespace app {
 namespace {
@@ -56,6 +57,8 @@ DedicatedServer::DedicatedServer(std::uint64_t seed) : _world(_clock, seed) {
     _configuration = &shell.AddComponent<config::AppConfiguration>();
     _developperSettings = &shell.AddComponent<config::DevelopperSettings>(true);
     _autoHostClient = &shell.AddComponent<lobby::AutoHostClient>(std::string(Version));
+    // Driven by this world's frames: replies are handled between frames, on this thread.
+    _webRequestsManager = &shell.AddComponent<services::WebRequestsManager>(true, std::string(Version));
 }
 
 bool DedicatedServer::Start() {
@@ -63,16 +66,9 @@ bool DedicatedServer::Start() {
 
     // Each component reports its own missing or malformed key, so an operator
     // sees all of them at once; the server runs only when none failed.
-    bool ready = !_developperSettings->StartFailed() && !_autoHostClient->StartFailed();
-
-    // Needed by the web service client, which makes the server's requests.
-    const std::string_view apiKeyName = config::AppConfiguration::ApiKeyProperty;
-    const std::optional<std::string> apiKey = _configuration->GetProperty(apiKeyName);
-    if (!apiKey || apiKey->empty()) {
-        engine::Log::Error("Property \"" + std::string(apiKeyName) + "\" is " +
-                           (apiKey ? "empty in " : "missing from ") + _configuration->FilePath().string());
-        ready = false;
-    }
+    // The web client needs the server key and the outbox in the data folder.
+    const bool ready = !_developperSettings->StartFailed() && !_autoHostClient->StartFailed() &&
+                       !_webRequestsManager->StartFailed();
     if (!ready) {
         engine::Log::Error("Server not started: fix " + _configuration->FilePath().string());
     }

@@ -13,6 +13,9 @@ class DevelopperSettings;
 namespace lobby {
 class AutoHostClient;
 }
+namespace services {
+class WebRequestsManager;
+}
 
 namespace app {
 
@@ -37,6 +40,7 @@ private:
     config::AppConfiguration* _configuration;
     config::DevelopperSettings* _developperSettings;
     lobby::AutoHostClient* _autoHostClient;
+    services::WebRequestsManager* _webRequestsManager;
 };
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/platform/app_paths.h"
 #include "engine/render/gl.h"
 #include "engine/ui/ui_draw.h"
 #include "mech/movement_controller.h"
@@ -53,6 +54,11 @@ bool GameClient::Start() {
     }
     _ui = std::make_unique<engine::ui::UiContext>(*_window, engine::ui::DefaultFontFile(_options.AssetsFolder));
     _settings = std::make_unique<frontend::SettingsOverlay>(_screen);
+    // The sounds and the language table come from the same content.
+    engine::SetResourcesDir(_options.AssetsFolder);
+    _controls.Start(_world, *_settings);
+    AddEventHandler([this](const SDL_Event& event) { _controls.HandleEvent(event); });
+    AddUiHook([this] { _controls.DrawSticks(); });
 
     engine::SceneManager& scenes = engine::SceneManager::Of(_world);
     frontend::FirstScene::Register(_world, scenes, *_content, &_keyboard);
@@ -67,6 +73,7 @@ void GameClient::SetMoveSource(const frontend::MoveAxesSource* source) {
 }
 
 void GameClient::HandleEvents() {
+    _controls.BeginFrame(_window->Width(), _window->Height());
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
@@ -89,6 +96,9 @@ bool GameClient::Frame() {
     HandleEvents();
     const Clock::time_point t1 = Clock::now();
     _world.Frame();
+    const bool hadController = _controls.Controller() != nullptr;
+    _controls.AfterWorldFrame(_world);
+    if (!hadController && _controls.Controller()) SetMoveSource(&_controls);
     const Clock::time_point t2 = Clock::now();
     Clock::time_point t3 = t2, t4 = t2;
     if (!_window->Minimised()) {

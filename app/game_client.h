@@ -24,6 +24,7 @@
 #include "frontend/first_scene/first_scene.h"
 #include "frontend/first_scene/move_axes.h"
 #include "frontend/first_scene/settings_overlay.h"
+#include "app/client_controls.h"
 
 union SDL_Event;
 
@@ -75,6 +76,7 @@ public:
     engine::render::Renderer& Renderer() { return _renderer; }
     engine::ui::Panel& Screen() { return _screen; }
     frontend::SettingsOverlay* Settings() { return _settings.get(); }
+    ClientControls& Controls() { return _controls; }
     engine::SceneLoadHandle FirstSceneLoad() const { return _firstLoad; }
     const FrameTimings& LastTimings() const { return _timings; }
     const engine::render::RenderStats& LastRenderStats() const { return _renderer.LastStats(); }
@@ -95,6 +97,8 @@ private:
     std::unique_ptr<engine::render::Window> _window;
     engine::render::Renderer _renderer;
     std::unique_ptr<frontend::FirstSceneContent> _content;
+    // Before the world: the mech's input controller and the sound components point into it.
+    ClientControls _controls;
     engine::World _world;
     std::unique_ptr<engine::ui::UiContext> _ui;
     engine::ui::Panel _screen;

@@ -4,6 +4,8 @@
 
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
+#include "mech/movement_controller.h"
+#include "mech/player_mech_controller.h"
 
 namespace arena {
 
@@ -63,13 +65,18 @@ BuffsSurroundings* BuffsController::Surroundings() const {
 
 bool BuffsController::CarrierActive() const { return GetGameObject().ActiveInHierarchy(); }
 
-float BuffsController::GetSpeed() const {
-    auto* s = Surroundings();
-    return s ? s->GetSpeed() : 0.0f;
+mech::PlayerMechController* BuffsController::Mech() const {
+    return GetGameObject().GetComponentInParent<mech::PlayerMechController>(true);
 }
 
+float BuffsController::GetSpeed() const {
+    mech::PlayerMechController* hub = Mech();
+    return hub && hub->MovementController ? hub->MovementController->Speed.Get() : 0.0f;
+}
+
+// Through the hub, which also keeps a bot's navigation agent at the mech's speed.
 void BuffsController::SetSpeed(float speed) {
-    if (auto* s = Surroundings()) s->SetSpeed(speed);
+    if (mech::PlayerMechController* hub = Mech()) hub->SetMovementSpeed(speed);
 }
 
 std::unique_ptr<DamageOverTimeLink> BuffsController::CreateDamageOverTime(float damage, mech::DamageType type,

@@ -3,7 +3,10 @@
 // runs the rules (arena/buffs_state.h) on world time and publishes the flags
 // and the feather count; clients switch the status icons over the carrier.
 //
-// The mech's stats reach it as mech::MechBuffs on the same object.
+// The mech's stats reach it as mech::MechBuffs on the same object; a slow
+// changes the synchronised speed of the mech's movement (mech::PlayerMechController
+// among the carrier's parents). A carrier without one (a booster box) has no
+// speed to slow.
 
 #include <cstdint>
 #include <functional>
@@ -16,17 +19,19 @@
 #include "net/networked_component.h"
 #include "net/synced.h"
 
+namespace mech {
+class PlayerMechController;
+}
+
 namespace arena {
 
-// What the buffs reach on the rest of their carrier: its movement speed (and a
-// bot's navigation agent with it) and the damage-over-time objects of poison.
-// The carrier's hub implements it; the buffs find it among their object and
-// its parents at each use. Without one nothing is slowed and nothing poisoned.
+// What the buffs reach beyond their carrier: the damage-over-time objects that
+// poison starts. Whatever makes them (the carrier, or its match) implements
+// it; the buffs find it among their object and its parents at each use.
+// Without one nothing is poisoned.
 class BuffsSurroundings {
 public:
     virtual ~BuffsSurroundings() = default;
-    virtual float GetSpeed() const = 0;
-    virtual void SetSpeed(float speed) = 0;
     virtual std::unique_ptr<DamageOverTimeLink> CreateDamageOverTime(float damage, mech::DamageType type,
                                                                      float secondsBetweenTicks, int16_t ticks,
                                                                      const mech::Attacker& attacker) = 0;
@@ -82,6 +87,7 @@ private:
                                                              float secondsBetweenTicks, int16_t ticks,
                                                              const mech::Attacker& attacker) override;
     BuffsSurroundings* Surroundings() const;
+    mech::PlayerMechController* Mech() const;
     double Now() const;
 
     void OnSlowed(const bool& oldValue, const bool& newValue);

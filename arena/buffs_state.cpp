@@ -54,7 +54,6 @@ int16_t BuffsState::SetWoundedDeBuff(double now) {
 }
 
 void BuffsState::SetPoisonDeBuff(const mech::Attacker& attacker) {
-    Sync.SetNetworkPoison(true);
     DropEnded();
 
     auto same = std::find_if(_activeDamagesOverTime.begin(), _activeDamagesOverTime.end(), [&](const auto& active) {
@@ -70,15 +69,21 @@ void BuffsState::SetPoisonDeBuff(const mech::Attacker& attacker) {
             share = shoulder->Percent;
         int32_t stack = SaturateToInt32(std::ceil(static_cast<double>(share * static_cast<float>(Settings.PoisonDamage))));
         int64_t cap = static_cast<int64_t>(stack) * Settings.MaxPoisonStacks;
-        int64_t power = std::min<int64_t>(static_cast<int64_t>(same->Link->GetDamagePower()) + stack, cap);
+        int64_t before = same->Link->GetDamagePower();
+        // The cap bounds the growth; it never takes away power the poison has.
+        int64_t power = std::max(before, std::min<int64_t>(before + stack, cap));
         same->Link->SetDamagePower(SaturateToInt32(static_cast<double>(power)));
+        Sync.SetNetworkPoison(true);
         return;
     }
 
     std::unique_ptr<DamageOverTimeLink> link =
         _host.CreateDamageOverTime(static_cast<float>(Settings.PoisonDamage), mech::DamageType::POISON,
                                    Settings.PoisonInterval, Settings.PoisonTicks, attacker);
-    if (link) _activeDamagesOverTime.push_back({attacker.NetId, mech::DamageType::POISON, std::move(link)});
+    // The flag shows a poison that runs: none runs when none could be made.
+    if (!link) return;
+    _activeDamagesOverTime.push_back({attacker.NetId, mech::DamageType::POISON, std::move(link)});
+    Sync.SetNetworkPoison(true);
 }
 
 void BuffsState::CheckEndOfDamageOverTime(const void* ended, mech::DamageType type) {

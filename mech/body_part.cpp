@@ -4,7 +4,7 @@
 
 namespace mech {
 
-void BodyPart::Awake() {
+void BodyPart::ResolveMounts() {
     engine::Transform& self = GetTransform();
     auto mount = [&self](engine::Transform*& slot, const char* name) {
         if (slot) return;

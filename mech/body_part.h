@@ -19,9 +19,12 @@ public:
     engine::Transform* ShoulderRight = nullptr;
     engine::Transform* Tail = nullptr;
 
-    // Finds each mount among the body's children by its name ("Vorpel",
-    // "LeftArm", "RightArm", "ShoulderLeft", "ShoulderRight", "Tail").
-    void Awake() override;
+    // Finds each mount not yet set among the body's children by its name
+    // ("Vorpel", "LeftArm", "RightArm", "ShoulderLeft", "ShoulderRight",
+    // "Tail"). Runs when the body wakes, and again from the assembly, which
+    // may build a body under an inactive mech that does not wake.
+    void ResolveMounts();
+    void Awake() override { ResolveMounts(); }
 };
 
 }  // namespace mech

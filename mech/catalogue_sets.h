@@ -177,6 +177,13 @@ struct BodyType {
     mech::PartMeshMaterial PartMeshMaterial;
 };
 
+// What a loadout may carry: every part's level from 1 to MaxPartLevel, each
+// of the pilot's four stats from 0 to MaxPilotStat.
+struct CatalogueLimits {
+    uint16_t MaxPartLevel = 1;
+    int16_t MaxPilotStat = 0;
+};
+
 // Declared for content only; nothing reads it.
 struct VorpelBodyDb {
     int32_t Type = 0;

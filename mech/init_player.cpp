@@ -6,7 +6,6 @@
 #include "engine/core/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
-#include "mech/mech_static_data.h"
 #include "mech/movement_controller.h"
 #include "mech/player_mech_controller.h"
 #include "mech/robot_parts.h"
@@ -67,12 +66,12 @@ bool InitPlayer::Init(std::shared_ptr<const Body> body, std::shared_ptr<const Vo
     loadout.Data.RightArmInfo = withEntry(*rightArm, rightArm);
     loadout.Data.ShoulderInfo = withEntry(*shoulder, shoulder);
     loadout.Data.TailInfo = withEntry(*tail, tail);
-    loadout.Hp = MechStaticData::CalculateStats(StatType::HEALTH_POINTS, loadout.Data);
-    loadout.Speed = MechStaticData::CalculateStats(StatType::SPEED, loadout.Data);
-    loadout.Skill = MechStaticData::CalculateStats(StatType::SKILL, loadout.Data);
-    loadout.Morale = MechStaticData::CalculateStats(StatType::MORAL, loadout.Data);
-    loadout.DamageToRechargeLeftArm = static_cast<int16_t>(
-        MechStaticData::CalculateDamage(loadout.Data.RightArmInfo.get(), loadout.Data) * leftArm->DamageToRecharge);
+    // Catalogue entries too can add up past what the stats hold.
+    std::string refusal = ComputeSetupStats(loadout);
+    if (!refusal.empty()) {
+        engine::Log::Error("Bot mech " + std::to_string(NetId()) + " not set up: " + refusal);
+        return false;
+    }
 
     _bodyInfo.Set(loadout.Data.BodyInfo);
     _vorpelInfo.Set(pilot->ToVorpelInfo());
@@ -134,6 +133,8 @@ void InitPlayer::HandleTargetStartGame() {
 }
 
 void InitPlayer::InitOnObserver() {
+    auto* hub = PlayerMechController;
+    if (mech::Stats* stats = hub ? hub->Stats : GetComponent<mech::Stats>()) stats->Rules().OnSpectatorClient = true;
     const CustomInfoRef* records[] = {&_bodyInfo.Get(), &_leftArmInfo.Get(), &_rightArmInfo.Get(),
                                       &_shoulderInfo.Get(), &_tailInfo.Get()};
     for (const CustomInfoRef* record : records) {
@@ -143,7 +144,6 @@ void InitPlayer::InitOnObserver() {
         }
     }
     if (!_vorpelInfo.Get()) return;
-    auto* hub = PlayerMechController;
     if (auto* parts = hub ? hub->RobotParts : GetComponent<RobotParts>()) {
         parts->AssembleRobot(*_bodyInfo.Get()->Part, *_vorpelInfo.Get(), *_leftArmInfo.Get()->Part, *_rightArmInfo.Get()->Part,
                              *_shoulderInfo.Get()->Part, *_tailInfo.Get()->Part);

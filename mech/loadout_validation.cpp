@@ -1,5 +1,7 @@
 #include "mech/loadout_validation.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -29,7 +31,7 @@ bool IsMember(Rarity v) { return !ToString(v).empty(); }
 // Checks the record of one slot and finds its entry; empty reason on success.
 template <typename Entry, typename Find>
 std::string ResolvePart(std::string_view slot, const CustomInfoRef& record, PartTypeFilter expectedType,
-                        Find find, std::shared_ptr<const Entry>& entry) {
+                        uint16_t maxLevel, Find find, std::shared_ptr<const Entry>& entry) {
     std::string prefix = std::string(slot) + ": ";
     if (!record || !record->Part) return prefix + "missing";
     const PartGenericInfo& part = *record->Part;
@@ -38,9 +40,9 @@ std::string ResolvePart(std::string_view slot, const CustomInfoRef& record, Part
     if (!IsMember(part.Rarity)) return prefix + "rarity " + Describe(part.Rarity) + " is not a rarity";
     if (part.PartTypeFilter != expectedType)
         return prefix + "part type " + Describe(part.PartTypeFilter) + " does not fit the slot";
-    if (record->CustomLvl < MinPartLevel || record->CustomLvl > MaxPartLevel)
+    if (record->CustomLvl < MinPartLevel || record->CustomLvl > maxLevel)
         return prefix + "level " + std::to_string(record->CustomLvl) + " is outside " +
-               std::to_string(MinPartLevel) + ".." + std::to_string(MaxPartLevel);
+               std::to_string(MinPartLevel) + ".." + std::to_string(maxLevel);
     entry = find(part.PartRaceFilter, part.Id);
     if (!entry)
         return prefix + "no catalogue entry " + Describe(part.PartRaceFilter) + " " + std::to_string(part.Id);
@@ -71,8 +73,35 @@ std::string Quoted(const std::string& text) {
     return "\"" + shown + (text.size() > maxShown ? "...\"" : "\"");
 }
 
-std::string CheckPilot(const VorpelInfoRef& pilot, std::shared_ptr<const Vorpel>& entry) {
+// An identifier or a name: present, not empty, short, printable.
+std::string CheckPilotText(const char* field, const OptionalString& text) {
+    std::string prefix = std::string("pilot: ") + field + " ";
+    if (!text || text->empty()) return prefix + "is missing";
+    if (text->size() > MaxPilotTextLength)
+        return prefix + "is longer than " + std::to_string(MaxPilotTextLength) + " bytes";
+    for (char c : *text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return prefix + Quoted(*text) + " has a control character";
+    return {};
+}
+
+std::string CheckGenes(const OptionalString& genes) {
+    if (!genes) return "pilot: genes are missing";
+    std::string_view digits = *genes;
+    if (digits.substr(0, 2) == "0x") digits.remove_prefix(2);
+    bool hex = !digits.empty() && digits.size() <= MaxGenesDigits &&
+               std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+    if (!hex)
+        return "pilot: genes " + Quoted(*genes) + " are not 1 to " + std::to_string(MaxGenesDigits) +
+               " hexadecimal digits";
+    return {};
+}
+
+std::string CheckPilot(const VorpelInfoRef& pilot, int16_t maxStat, std::shared_ptr<const Vorpel>& entry) {
     if (!pilot) return "pilot: missing";
+    std::string reason;
+    if (!(reason = CheckPilotText("id", pilot->VorpelId)).empty()) return reason;
+    if (!(reason = CheckPilotText("name", pilot->Name)).empty()) return reason;
+    if (!(reason = CheckGenes(pilot->Genes)).empty()) return reason;
     if (!pilot->Class) return "pilot: no class";
     std::optional<PartRaceFilter> race = ParseEnum<PartRaceFilter>(*pilot->Class);
     if (!race || !IsRace(*race)) return "pilot: class " + Quoted(*pilot->Class) + " is not a race";
@@ -81,9 +110,9 @@ std::string CheckPilot(const VorpelInfoRef& pilot, std::shared_ptr<const Vorpel>
     const std::pair<const char*, int16_t> values[] = {
         {"Hp", stats.Hp}, {"Speed", stats.Speed}, {"Skill", stats.Skill}, {"Morale", stats.Morale}};
     for (const auto& [name, value] : values)
-        if (value < MinPilotStat || value > MaxPilotStat)
+        if (value < MinPilotStat || value > maxStat)
             return std::string("pilot: ") + name + " " + std::to_string(value) + " is outside " +
-                   std::to_string(MinPilotStat) + ".." + std::to_string(MaxPilotStat);
+                   std::to_string(MinPilotStat) + ".." + std::to_string(maxStat);
     entry = Vorpel::FromVorpelInfo(*pilot);
     if (!entry) return "pilot: cannot be set up";
     return {};
@@ -104,25 +133,26 @@ LoadoutValidation Refuse(std::string reason) { return LoadoutValidation{std::nul
 LoadoutValidation ValidateLoadout(const ClientLoadout& loadout, const MechCatalogue& catalogue) {
     ResolvedLoadout resolved;
     std::string reason;
-    if (!(reason = ResolvePart<Body>("body", loadout.Body, PartTypeFilter::BODY,
+    const CatalogueLimits& limits = catalogue.Limits;
+    if (!(reason = ResolvePart<Body>("body", loadout.Body, PartTypeFilter::BODY, limits.MaxPartLevel,
                                      AtRacePosition(catalogue.MechBodyDb.BodysByRace, &Bodys::Body), resolved.Body))
              .empty())
         return Refuse(reason);
-    if (!(reason = CheckPilot(loadout.Pilot, resolved.Pilot)).empty()) return Refuse(reason);
-    if (!(reason = ResolvePart<LeftArm>("left arm", loadout.LeftArm, PartTypeFilter::LEFT_ARM,
+    if (!(reason = CheckPilot(loadout.Pilot, limits.MaxPilotStat, resolved.Pilot)).empty()) return Refuse(reason);
+    if (!(reason = ResolvePart<LeftArm>("left arm", loadout.LeftArm, PartTypeFilter::LEFT_ARM, limits.MaxPartLevel,
                                         ByRaceGroup(catalogue.LeftArmDb), resolved.LeftArm))
              .empty())
         return Refuse(reason);
-    if (!(reason = ResolvePart<RightArm>("right arm", loadout.RightArm, PartTypeFilter::RIGHT_ARM,
+    if (!(reason = ResolvePart<RightArm>("right arm", loadout.RightArm, PartTypeFilter::RIGHT_ARM, limits.MaxPartLevel,
                                          ByRaceGroup(catalogue.RightArmDb), resolved.RightArm))
              .empty())
         return Refuse(reason);
-    if (!(reason = ResolvePart<Shoulder>("shoulder", loadout.Shoulder, PartTypeFilter::SHOULDER,
+    if (!(reason = ResolvePart<Shoulder>("shoulder", loadout.Shoulder, PartTypeFilter::SHOULDER, limits.MaxPartLevel,
                                          AtRacePosition(catalogue.ShouldersDb.ShouldersByRace, &Shoulders::Shoulder),
                                          resolved.Shoulder))
              .empty())
         return Refuse(reason);
-    if (!(reason = ResolvePart<Tail>("tail", loadout.Tail, PartTypeFilter::TAIL, ByRaceGroup(catalogue.TailDb),
+    if (!(reason = ResolvePart<Tail>("tail", loadout.Tail, PartTypeFilter::TAIL, limits.MaxPartLevel, ByRaceGroup(catalogue.TailDb),
                                      resolved.Tail))
              .empty())
         return Refuse(reason);
@@ -135,24 +165,31 @@ LoadoutValidation ValidateLoadout(const ClientLoadout& loadout, const MechCatalo
     data.ShoulderInfo = WithEntry(*loadout.Shoulder, resolved.Shoulder);
     data.TailInfo = WithEntry(*loadout.Tail, resolved.Tail);
 
-    resolved.Hp = MechStaticData::CalculateStats(StatType::HEALTH_POINTS, data);
-    resolved.Speed = MechStaticData::CalculateStats(StatType::SPEED, data);
-    resolved.Skill = MechStaticData::CalculateStats(StatType::SKILL, data);
-    resolved.Morale = MechStaticData::CalculateStats(StatType::MORAL, data);
+    if (!(reason = ComputeSetupStats(resolved)).empty()) return Refuse(reason);
+    return LoadoutValidation{std::move(resolved), {}};
+}
+
+std::string ComputeSetupStats(ResolvedLoadout& loadout) {
+    const MechGameData& data = loadout.Data;
+    loadout.Hp = MechStaticData::CalculateStats(StatType::HEALTH_POINTS, data);
+    loadout.Speed = MechStaticData::CalculateStats(StatType::SPEED, data);
+    loadout.Skill = MechStaticData::CalculateStats(StatType::SKILL, data);
+    loadout.Morale = MechStaticData::CalculateStats(StatType::MORAL, data);
 
     // Life and the skill charge are 16-bit: a loadout past them cannot be set up.
     constexpr int32_t int16Max = std::numeric_limits<int16_t>::max();
-    if (static_cast<int32_t>(resolved.Hp) * StatsRules::HEALTH_FACTOR > int16Max)
-        return Refuse("life " + std::to_string(static_cast<int32_t>(resolved.Hp) * StatsRules::HEALTH_FACTOR) +
-                      " is beyond " + std::to_string(int16Max));
+    if (static_cast<int32_t>(loadout.Hp) * StatsRules::HEALTH_FACTOR > int16Max)
+        return "life " + std::to_string(static_cast<int32_t>(loadout.Hp) * StatsRules::HEALTH_FACTOR) +
+               " is beyond " + std::to_string(int16Max);
+    if (!loadout.LeftArm) return "left arm: missing";
     float product = MechStaticData::CalculateDamage(data.RightArmInfo.get(), data) *
-                    static_cast<float>(resolved.LeftArm->DamageToRecharge);
+                    static_cast<float>(loadout.LeftArm->DamageToRecharge);
     double recharge = std::trunc(static_cast<double>(product));
     if (!(recharge <= int16Max && recharge >= std::numeric_limits<int16_t>::min()))
-        return Refuse("skill charge " + std::to_string(static_cast<int64_t>(recharge)) + " is beyond " +
-                      std::to_string(int16Max));
-    resolved.DamageToRechargeLeftArm = static_cast<int16_t>(recharge);
-    return LoadoutValidation{std::move(resolved), {}};
+        return "skill charge " + std::to_string(static_cast<int64_t>(recharge)) + " is beyond " +
+               std::to_string(int16Max);
+    loadout.DamageToRechargeLeftArm = static_cast<int16_t>(recharge);
+    return {};
 }
 
 }  // namespace mech

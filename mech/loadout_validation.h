@@ -18,13 +18,17 @@
 
 namespace mech {
 
-// Part levels that a loadout may carry. Level 1 is a part as it comes from the
-// catalogue; level 0 would lower the part's stats below its catalogue values.
+// Part levels that a loadout may carry: from 1 (a part as it comes from the
+// catalogue; level 0 would lower the part's stats below its catalogue values)
+// to the catalogue's MaxPartLevel. A pilot's four stats lie from 0 to the
+// catalogue's MaxPilotStat.
 inline constexpr uint16_t MinPartLevel = 1;
-inline constexpr uint16_t MaxPartLevel = 100;
-// Range of each of a pilot creature's four stats.
 inline constexpr int16_t MinPilotStat = 0;
-inline constexpr int16_t MaxPilotStat = 100;
+// The pilot's texts as a client may send them: identifier and name of
+// printable characters, at most this long; genes as their reader takes them,
+// at most 128 hexadecimal digits after an optional "0x".
+inline constexpr size_t MaxPilotTextLength = 64;
+inline constexpr size_t MaxGenesDigits = 128;
 
 // The six records of a human's set-up, as they arrive.
 struct ClientLoadout {
@@ -65,5 +69,11 @@ struct LoadoutValidation {
 // the race's position, arms and tail by the group of that race, then by id.
 // Parts must be offered in the garage (Available).
 LoadoutValidation ValidateLoadout(const ClientLoadout& loadout, const MechCatalogue& catalogue);
+
+// Fills the stats the set-up hands to the mech (Hp, Speed, Skill, Morale and
+// the skill charge) from the entries and records of `loadout`, human or bot.
+// Returns why it cannot be set up (life or skill charge beyond 16 bits), or
+// nothing.
+std::string ComputeSetupStats(ResolvedLoadout& loadout);
 
 }  // namespace mech

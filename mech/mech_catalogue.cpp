@@ -466,6 +466,12 @@ std::shared_ptr<const MechCatalogue> MechCatalogue::Load(const std::filesystem::
         catalogue->TailDb.Tails =
             ReadRaceGroups(root, "Tails", "Tails", PartTypeFilter::TAIL, &TailArms::Tails, ReadTail);
     });
+    ReadSetFile(folder, LIMITS_FILE, templateExists, [&](ObjectReader& root) {
+        catalogue->Limits.MaxPartLevel = root.Int<uint16_t>("MaxPartLevel");
+        catalogue->Limits.MaxPilotStat = root.Int<int16_t>("MaxPilotStat");
+        if (catalogue->Limits.MaxPartLevel < 1) root.GetContext().Fail("MaxPartLevel", "must be at least 1");
+        if (catalogue->Limits.MaxPilotStat < 0) root.GetContext().Fail("MaxPilotStat", "must be at least 0");
+    });
     ReadSetFile(folder, VORPELS_FILE, templateExists, [&](ObjectReader& root) {
         catalogue->VorpelDb.VorpelsByRace = ReadRaceGroups(
             root, "VorpelsByRace", "Vorpel", PartTypeFilter::VORPEL, &Vorpels::Vorpel, ReadVorpel);
@@ -480,6 +486,11 @@ std::shared_ptr<const MechCatalogue> MechCatalogue::Load(const std::filesystem::
                 if (!fresh)
                     root.GetContext().Fail(path + ".TessikId",
                                            Quoted(it->first) + " is already used by " + it->second);
+                // A built-in creature is a pilot a loadout may carry.
+                const PartStats& stats = groups[g].Vorpel[e]->PartStats;
+                for (int16_t value : {stats.Hp, stats.Speed, stats.Skill, stats.Morale})
+                    if (value > catalogue->Limits.MaxPilotStat)
+                        root.GetContext().Fail(path + ".PartStats", "beyond MaxPilotStat of " + std::string(LIMITS_FILE));
             }
     });
     ReadSetFile(folder, VORPEL_BODIES_FILE, templateExists,

@@ -41,6 +41,7 @@ public:
     static constexpr const char* VORPEL_BODIES_FILE = "vorpel_bodies.json";
     static constexpr const char* VORPEL_PARTS_FILE = "vorpel_parts.json";
     static constexpr const char* VORPEL_BODY_TYPES_FILE = "vorpel_body_types.json";
+    static constexpr const char* LIMITS_FILE = "limits.json";
 
     // Reads every set of the folder; throws CatalogueError on the first fault.
     static std::shared_ptr<const MechCatalogue> Load(const std::filesystem::path& folder,
@@ -58,6 +59,7 @@ public:
     mech::VorpelBodiesDB VorpelBodiesDB;
     mech::VorpelPartsDB VorpelPartsDB;
     mech::VorpelBodyDb VorpelBodyDb;
+    CatalogueLimits Limits;
 };
 using MechCatalogueRef = std::shared_ptr<const MechCatalogue>;
 

@@ -105,6 +105,7 @@ void MovementController::MoveMarker(float h, float v) {
 }
 
 void MovementController::Update() {
+    if (IsServer()) EndCarryWhenOver();
     if (LoseControl.Get()) return;
     float dt = World().DeltaTime();
     if (!IsServer() && dt > 0.0f) {
@@ -205,6 +206,9 @@ void MovementController::OnControllerColliderHit(engine::ControllerColliderHit& 
         auto* otherMech = other.GetComponentInParent<mech::PlayerMechController>(true);
         counts = otherMech && (!PlayerMechController || otherMech->MatchId == PlayerMechController->MatchId);
     }
+    // The server's replay of a reported move must never leave the mech on top
+    // of a wall.
+    if (_replaying && other.CompareTag("Wall") && hit.Normal.y > 0.5f) _replayOnWall = true;
     if (!counts || !OnDash || LoseControl.Get()) return;
     OnDash = false;
     ++_loseControlAnimations;
@@ -224,6 +228,8 @@ void MovementController::TargetJump(const engine::Vector3& position, float fligh
         float distance = glm::length(engine::Vector3(position.x, -0.6f, position.z) - here);
         _jumpHorizontalSpeed = distance / flightDuration;
         _jumpUntil = World().Time() + 0.1 + flightDuration + kStateGrace;
+        // The flight rises at JumpSpeed slowing to 0 over its first half.
+        _jumpCeiling = here.y + JumpSpeed * flightDuration / 4.0f + kArcMargin;
     }
     kTargetJump.Send(*this, position, flightDuration);
 }
@@ -258,6 +264,7 @@ engine::Routine MovementController::JumpRoutine(engine::Vector3 target, float fl
 
 void MovementController::ForceMovementTornado(bool follow, uint32_t skillNetId) {
     if (!ServerActive("ForceMovementTornado")) return;
+    TrackCarry(follow, skillNetId);
     StartTornado(follow, skillNetId);
 }
 
@@ -268,13 +275,49 @@ void MovementController::TargetForceMovementTornado(bool follow, uint32_t skillN
             NetworkCanControl(false);
             NetworkOnFloor(false);
             NetworkForceToMovement(true);
-        }
-        else {
+        } else {
             NetworkForceToMovement(false);
         }
-        _carriedUntil = follow ? 1e18 : World().Time() + kCarryGrace;
+        TrackCarry(follow, skillNetId);
     }
     kTargetForceMovementTornado.Send(*this, follow, skillNetId);
+}
+
+void MovementController::TrackCarry(bool follow, uint32_t skillNetId) {
+    double now = World().Time();
+    _carryId = skillNetId;
+    _carrier = nullptr;
+    if (follow) {
+        _carrierFound = false;
+        _carryCeiling = GROUNDED_Y;
+        if (net::NetworkIdentity* tornado = Identity()->Server()->Find(skillNetId)) {
+            engine::Transform& root = tornado->GetTransform();
+            engine::Transform* air = root.Find("AirPositions");
+            _carrier = engine::Ref<engine::Transform>(air ? air : &root);
+            _carrierFound = true;
+        }
+        _carrying = true;
+        // Being caught ends a dash or a jump.
+        _dashUntil = _jumpUntil = -1.0;
+        _carryEnds = now + kMaxCarrySeconds;
+        _carriedUntil = _carryEnds;
+        _giveBackDue = false;
+    } else {
+        _carrying = false;
+        // The owner follows on until it hears of the end.
+        _carriedUntil = now + kStateGrace;
+        _giveBackDue = true;
+    }
+}
+
+// A carry is never left running "until told": it ends with its tornado, or
+// after the longest a carry may last.
+void MovementController::EndCarryWhenOver() {
+    if (!_carrying) return;
+    bool tornadoGone = _carrierFound && !_carrier.Valid();
+    if (!tornadoGone && World().Time() < _carryEnds) return;
+    if (IsHumanOnServer()) TargetForceMovementTornado(false, _carryId);
+    else ForceMovementTornado(false, _carryId);
 }
 
 void MovementController::HandleTargetForceMovementTornado(bool follow, uint32_t skillNetId) {
@@ -326,7 +369,29 @@ void MovementController::RegainControl() {
     if (IsClient()) CmdRegainControl();
 }
 
+void MovementController::KnockOut(float seconds) {
+    if (!ServerActive("KnockOut")) return;
+    NetworkLoseControl(true);
+    RPCLoseControl();
+    _knockOutEnds = World().Time() + (std::isfinite(seconds) ? std::max(seconds, 0.0f) : 0.0f);
+}
+
+bool MovementController::GiveBackDue(double now) const {
+    // A dash stopped by a contact gives control back on the owner, which sees
+    // the contact first; a knocked-out mech does not stop that way.
+    bool skillRuns = (now < _dashUntil || now < _jumpUntil) && !LoseControl.Get();
+    return skillRuns || _giveBackDue || (_knockOutEnds && now >= *_knockOutEnds);
+}
+
 void MovementController::HandleCmdRegainControl() {
+    // Only the owner asks, and only its own mech; still, a forged client
+    // must not cancel a knock-out or a carry that is not over.
+    if (!GiveBackDue(World().Time())) {
+        ++_refusedRegains;
+        return;
+    }
+    _giveBackDue = false;
+    _knockOutEnds.reset();
     NetworkCanControl(true);
     NetworkOnFloor(true);
     NetworkLoseControl(false);
@@ -422,6 +487,13 @@ MoveState MovementController::ServerMoveState(double now) {
     state.Jumping = now < _jumpUntil;
     state.JumpHorizontalSpeed = _jumpHorizontalSpeed;
     state.Dead = !IsAlive();
+    // Until the owner hears that a carry ended it follows the tornado on, at
+    // the height it last had.
+    if (engine::Transform* carrier = _carrier.Get()) _carryCeiling = carrier->Position().y + kArcMargin;
+    state.CarrierKnown = state.Carried && _carrierFound;
+    state.Ceiling = GROUNDED_Y;
+    if (state.Jumping) state.Ceiling = std::max(state.Ceiling, _jumpCeiling);
+    if (state.Carried) state.Ceiling = std::max(state.Ceiling, _carryCeiling);
     return state;
 }
 
@@ -456,7 +528,16 @@ bool MovementController::ServerReceiveMove(const engine::Vector3& position, cons
     // to: what it cannot reach (a wall in between) the owner cannot either,
     // and an owner that walks on into a wall soon differs enough to be told.
     if (_controller && _controller->IsPresent()) {
+        _replaying = true;
+        _replayOnWall = false;
         _controller->Move(position - from);
+        _replaying = false;
+        if (_replayOnWall) {
+            transform.SetPosition(from);
+            _plausibility.Settle(from);
+            Correct(now);
+            return false;
+        }
         engine::Vector3 reached = transform.Position();
         _plausibility.Settle(reached);
         if (glm::length(reached - position) > kBlockedTolerance) {

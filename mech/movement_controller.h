@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/math.h"
@@ -57,7 +58,11 @@ public:
     // The owner starts a dash, jump or tornado release a little after the
     // server asks; these windows stay open that much longer on the server.
     static constexpr double kStateGrace = 0.5;
-    static constexpr double kCarryGrace = 3.0;
+    // A carry ends with its tornado, or after this long at the latest.
+    static constexpr double kMaxCarrySeconds = 10.0;
+    // Height allowed above a jump's computed top or a tornado's air position
+    // (the owner's frames step the arc a little differently).
+    static constexpr float kArcMargin = 0.5f;
 
     net::Synced<bool> Shooting{this, "Shooting", &MovementController::StopShooting};
     net::Synced<float> Speed{this, "Speed"};
@@ -96,6 +101,9 @@ public:
     void Dash(float time, const engine::Vector3& direction);
     void Jump(const engine::Vector3& position, float flightDuration);
     void ForceMovementTornado(bool follow, uint32_t skillNetId);
+    // Takes control away for `seconds`; the owner may ask for it back
+    // (CmdRegainControl) once they are over.
+    void KnockOut(float seconds);
     // Puts a human's mech somewhere (a start point) and tells its owner.
     void ServerTeleport(const engine::Vector3& position, const engine::Quaternion& rotation);
 
@@ -120,6 +128,15 @@ public:
     uint64_t RefusedMoves() const { return _refusedMoves; }
     uint64_t AcceptedMoves() const { return _acceptedMoves; }
     uint64_t CorrectionsTaken() const { return _correctionsTaken; }
+    // Server: CmdRegainControl requests ignored because no give-back was due.
+    uint64_t RefusedRegains() const { return _refusedRegains; }
+    // The number of the last correction sent (server) or taken (owner); moves
+    // carry it.
+    uint32_t Correction() const { return _correction; }
+    // Server: a give-back of control is or may be due, so the owner may ask
+    // for it: within a dash or jump, after a carry ended, after a knock-out's
+    // time.
+    bool GiveBackDue(double now) const;
 
     // Judges one reported pose as it arrived at server time `now`; true when
     // accepted. The move command runs this.
@@ -165,6 +182,9 @@ private:
     engine::Routine JumpRoutine(engine::Vector3 position, float flightDuration);
     engine::Routine ReturnThePlayerControlByTime(float seconds);
     void StartTornado(bool follow, uint32_t skillNetId);
+    // Server: what the judge and the give-back rule need of a carry.
+    void TrackCarry(bool follow, uint32_t skillNetId);
+    void EndCarryWhenOver();
 
     // This process moves the mech: the owner's client, the server for a bot,
     // or a mech that is not networked at all.
@@ -203,8 +223,20 @@ private:
     double _dashUntil = -1.0;
     double _jumpUntil = -1.0;
     float _jumpHorizontalSpeed = 0.0f;
+    float _jumpCeiling = GROUNDED_Y;
     double _carriedUntil = -1.0;
+    bool _carrying = false;
+    uint32_t _carryId = 0;
+    bool _carrierFound = false;
+    engine::Ref<engine::Transform> _carrier;  // the tornado's air position, on the server
+    float _carryCeiling = GROUNDED_Y;
+    double _carryEnds = 0.0;
+    bool _giveBackDue = false;
+    std::optional<double> _knockOutEnds;
+    bool _replaying = false;
+    bool _replayOnWall = false;
     double _lastControlled = -1e9;
+    uint64_t _refusedRegains = 0;
     uint64_t _refusedMoves = 0;
     uint64_t _acceptedMoves = 0;
     uint64_t _correctionsTaken = 0;

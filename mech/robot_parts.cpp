@@ -18,7 +18,7 @@ std::string PartName(const PartGenericInfo& part) {
 
 }  // namespace
 
-void RobotParts::Awake() {
+void RobotParts::ResolveBase() {
     if (!TransformRobotBase) {
         engine::Transform* base =
             TransformRobotBasePath.empty() ? nullptr : GetTransform().Find(TransformRobotBasePath);
@@ -68,10 +68,13 @@ bool RobotParts::AssembleRobot(const PartGenericInfo& body, const VorpelInfo& pi
         return false;
     }
 
-    engine::Transform& base = TransformRobotBase ? *TransformRobotBase : GetTransform();
-    engine::GameObject* bodyObject = Build(bodyEntry->Prefab, base);
+    // An inactive mech has not woken: its base and its body's mounts are
+    // found here then.
+    ResolveBase();
+    engine::GameObject* bodyObject = Build(bodyEntry->Prefab, *TransformRobotBase);
     Body = bodyObject->GetComponent<BodyPart>();
     if (!Body) Body = &bodyObject->AddComponent<BodyPart>();
+    Body->ResolveMounts();
     BodyEntry = bodyEntry;
 
     // The pilot's 3D creature comes from the creature builder once it exists;

@@ -51,7 +51,7 @@ public:
     const MechCatalogue* Catalogue() const { return _catalogue ? _catalogue.get() : SharedCatalogue.get(); }
     void SetCatalogue(MechCatalogueRef catalogue) { _catalogue = std::move(catalogue); }
 
-    void Awake() override;
+    void Awake() override { ResolveBase(); }
 
     // False (logged) when the mech is already built or a part is not in the
     // catalogue; nothing is built then.
@@ -60,6 +60,8 @@ public:
     bool Assembled() const { return Body != nullptr; }
 
 private:
+    // The base, found by its path; the mech itself without one.
+    void ResolveBase();
     engine::GameObject* Build(const std::string& templateId, engine::Transform& mount);
 
     MechCatalogueRef _catalogue;

@@ -5,6 +5,7 @@
 #include "engine/scene/component_factory.h"
 #include "engine/scene/game_object.h"
 #include "mech/stats.h"
+#include "mech/stats_settings.h"
 
 namespace mech {
 namespace {
@@ -18,10 +19,11 @@ struct StatsTemplate {
 };
 
 StatsTemplate Read(const Fields& fields) {
-    StatsTemplate t;
-    t.LifePercentToRecover = engine::FieldFloatInRange(fields, "LifePercentToRecover", 0.05f, 0.0f, 1.0f);
-    t.TimeToRecover = engine::FieldFloatInRange(fields, "TimeToRecover", 1.5f, 0.0f, 3600.0f);
-    t.BoosterLifeToRecover = static_cast<int16_t>(engine::FieldIntInRange(fields, "BoosterLifeToRecover", 20, 0, 32767));
+    StatsTemplate t{0.05f, 1.5f, 20};
+    ReadTemplateSetting(fields, "LifePercentToRecover", SettingRange<float>{0.0f, 1.0f}, t.LifePercentToRecover);
+    ReadTemplateSetting(fields, "TimeToRecover", StatsSettings::TimeToRecoverRange, t.TimeToRecover);
+    ReadTemplateSetting(fields, "BoosterLifeToRecover", StatsSettings::BoosterLifeToRecoverRange,
+                        t.BoosterLifeToRecover);
     return t;
 }
 

@@ -1,15 +1,14 @@
 #pragma once
 // Tuning of the mech's stats read from the application configuration at the
-// start of every mech (the phone client keeps the template values).
-//
-// The reader is any object with the typed getters of the application
-// configuration (GetInt16, GetDecimal returning a result with TakeInto());
-// the configuration parses numbers with a decimal point
-// whatever the process locale.
+// start of every mech (the phone client keeps the template values). The
+// template and the configuration go through the same ranges: a configured
+// value outside its range keeps the template's.
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "mech/setting_range.h"
 
 namespace mech {
 
@@ -18,19 +17,23 @@ struct StatsSettings {
     static constexpr const char* TimeToRecoverKey = "timeToRecover";
     static constexpr const char* BoosterBoxFactorKey = "boosterBoxFactor";
 
-    // Template values, kept for any key that is absent or not a number.
+    static constexpr SettingRange<int16_t> BoosterLifeToRecoverRange{0, kLargestInt16Setting};
+    static constexpr SettingRange<float> TimeToRecoverRange{0.0f, kLongestSetting};
+    static constexpr SettingRange<int16_t> BoosterBoxFactorRange{0, kLargestInt16Setting};
+
+    // Template values, kept for any key that is absent, not a number or out of range.
     int16_t BoosterLifeToRecover = 20;
     float TimeToRecover = 1.5f;
     int16_t BoosterBoxFactor = 2;
 
-    // Reads the three keys; a key that cannot be read keeps its value and
-    // adds the configuration's message (which names the key) to the result.
+    // Reads the three keys; a key that cannot be taken keeps its value and
+    // adds a message naming the key to the result.
     template <typename Configuration>
     std::vector<std::string> ReadFrom(const Configuration& config) {
         std::vector<std::string> errors;
-        config.GetInt16(BoosterLifeToRecoverKey).TakeInto(BoosterLifeToRecover, errors);
-        config.GetDecimal(TimeToRecoverKey).TakeInto(TimeToRecover, errors);
-        config.GetInt16(BoosterBoxFactorKey).TakeInto(BoosterBoxFactor, errors);
+        ReadConfiguredSetting(config, BoosterLifeToRecoverKey, BoosterLifeToRecoverRange, BoosterLifeToRecover, errors);
+        ReadConfiguredSetting(config, TimeToRecoverKey, TimeToRecoverRange, TimeToRecover, errors);
+        ReadConfiguredSetting(config, BoosterBoxFactorKey, BoosterBoxFactorRange, BoosterBoxFactor, errors);
         return errors;
     }
 };

@@ -7,8 +7,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/game_client.h"
+#include "engine/platform/app_paths.h"
 
 namespace {
 
@@ -24,6 +26,9 @@ public:
 void BM_ClientFrameFirstScene(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The settings store preferences: in a folder of the run, never the user's.
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / "clanqor_client_frame_bench";
+    engine::SetAppDataDir(data);
     app::ClientOptions options;
     options.AssetsFolder = CLANQOR_ASSETS_DIR;
     options.Width = 1280;

@@ -193,8 +193,6 @@ public:
     void AddLivingPlayer(const std::string&, const std::string&, int32_t, int32_t, bool) override {}
     bool IsHuman() const override { return false; }
     std::string PlayerDatabaseId() const override { return {}; }
-    float GetSpeed() const override { return _speed; }
-    void SetSpeed(float speed) override { _speed = speed; }
     std::unique_ptr<arena::DamageOverTimeLink> CreateDamageOverTime(float damage, mech::DamageType, float,
                                                                     int16_t ticks, const mech::Attacker&) override {
         auto ticker = std::make_shared<PoisonTicker>(PoisonTicker{static_cast<int32_t>(damage), ticks});

@@ -20,6 +20,11 @@ std::filesystem::path& Override() {
     return path;
 }
 
+std::filesystem::path& ResourcesOverride() {
+    static std::filesystem::path path;
+    return path;
+}
+
 std::filesystem::path HomeDir() {
     if (const char* home = std::getenv("HOME"); home && *home) {
         return home;
@@ -53,6 +58,16 @@ std::filesystem::path AppDataDir() {
 void SetAppDataDir(const std::filesystem::path& path) {
     std::lock_guard lock(PathMutex());
     Override() = path.empty() ? path : std::filesystem::absolute(path);
+}
+
+std::filesystem::path ResourcesDir() {
+    std::lock_guard lock(PathMutex());
+    return ResourcesOverride().empty() ? std::filesystem::path(CLANQOR_DEFAULT_RESOURCES_DIR) : ResourcesOverride();
+}
+
+void SetResourcesDir(const std::filesystem::path& path) {
+    std::lock_guard lock(PathMutex());
+    ResourcesOverride() = path.empty() ? path : std::filesystem::absolute(path);
 }
 
 }  // namespace engine

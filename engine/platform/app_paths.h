@@ -11,4 +11,10 @@ std::filesystem::path AppDataDir();
 // An empty path goes back to the default.
 void SetAppDataDir(const std::filesystem::path& path);
 
+// Folder of the content that ships with the game (catalogue, maps, localisation, sounds).
+// Defaults to the source tree's assets/ folder of this build; the client may point it elsewhere.
+std::filesystem::path ResourcesDir();
+// An empty path goes back to the default.
+void SetResourcesDir(const std::filesystem::path& path);
+
 }  // namespace engine

@@ -16,22 +16,22 @@ SettingsOverlay::SettingsOverlay(engine::ui::Panel& screen) {
     _hint->Anchor = Anchor::Left;
     _hint->Offset = {16.0f, 0.0f};
     _hint->Size = {400.0f, 40.0f};
-    auto& open = strip.Add<Button>("Settings");
-    open.Anchor = Anchor::Right;
-    open.Offset = {-8.0f, 0.0f};
-    open.Size = {120.0f, 36.0f};
-    open.OnClick = [this] { ToggleOpen(); };
+    _open = &strip.Add<Button>("Settings");
+    _open->Anchor = Anchor::Right;
+    _open->Offset = {-8.0f, 0.0f};
+    _open->Size = {120.0f, 36.0f};
+    _open->OnClick = [this] { ToggleOpen(); };
 
     _panel = &screen.Add<engine::ui::Panel>();
     _panel->Name = "Settings";
     _panel->Anchor = Anchor::Center;
-    _panel->Size = {520.0f, 300.0f};
-    auto& title = _panel->Add<Label>("Settings");
-    title.Anchor = Anchor::Top;
-    title.Offset = {0.0f, 16.0f};
-    title.Size = {480.0f, 40.0f};
-    title.Centered = true;
-    title.FontScale = 1.3f;
+    _panel->Size = {520.0f, 360.0f};
+    _title = &_panel->Add<Label>("Settings");
+    _title->Anchor = Anchor::Top;
+    _title->Offset = {0.0f, 16.0f};
+    _title->Size = {480.0f, 40.0f};
+    _title->Centered = true;
+    _title->FontScale = 1.3f;
 
     // One row: its name on the left, its widget on the right.
     auto row = [this](const char* name, float y, Label*& label, auto*& widget) {
@@ -46,16 +46,20 @@ SettingsOverlay::SettingsOverlay(engine::ui::Panel& screen) {
     _volume->OnValueChanged = [this](const float& v) {
         if (OnVolumeChanged) OnVolumeChanged(v);
     };
-    row("Language", 140.0f, _languageLabel, _language);
+    row("Music", 140.0f, _musicLabel, _music);
+    _music->OnValueChanged = [this](const float& v) {
+        if (OnMusicVolumeChanged) OnMusicVolumeChanged(v);
+    };
+    row("Language", 200.0f, _languageLabel, _language);
     _language->OnValueChanged = [this](const int& v) {
         if (OnLanguageChanged) OnLanguageChanged(v);
     };
 
-    auto& close = _panel->Add<Button>("Close");
-    close.Anchor = Anchor::Bottom;
-    close.Offset = {0.0f, -20.0f};
-    close.Size = {160.0f, 44.0f};
-    close.OnClick = [this] { SetOpen(false); };
+    _close = &_panel->Add<Button>("Close");
+    _close->Anchor = Anchor::Bottom;
+    _close->Offset = {0.0f, -20.0f};
+    _close->Size = {160.0f, 44.0f};
+    _close->OnClick = [this] { SetOpen(false); };
 
     Show({});
     SetOpen(false);
@@ -63,6 +67,7 @@ SettingsOverlay::SettingsOverlay(engine::ui::Panel& screen) {
 
 void SettingsOverlay::Show(const SettingsValues& values) {
     _volume->SetValueWithoutNotify(values.Volume);
+    _music->SetValueWithoutNotify(values.MusicVolume);
     _language->SetOptions(values.Languages);
     _language->SetValueWithoutNotify(values.Language);
 }

@@ -5,9 +5,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "app/game_client.h"
 #include "tests/app/child_process.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/input/input_system.h"
+#include "engine/platform/app_paths.h"
+#include "engine/platform/preferences.h"
 #include "engine/render/camera.h"
 #include "engine/render/image.h"
 #include "engine/render/mesh_renderer.h"
@@ -41,6 +46,10 @@ protected:
     }
 
     void StartClient() {
+        // The settings write preferences: into a folder of this test, never the user's.
+        dataDir = std::filesystem::temp_directory_path() / "clanqor_screenshot_test";
+        std::filesystem::remove_all(dataDir);
+        engine::SetAppDataDir(dataDir);
         app::ClientOptions options;
         options.AssetsFolder = CLANQOR_ASSETS_DIR;
         options.Width = 640;
@@ -68,6 +77,13 @@ protected:
         engine::render::SavePng(image, std::filesystem::path("screenshots") / name);
     }
 
+    void TearDown() override {
+        client.reset();
+        engine::SetAppDataDir({});
+        std::filesystem::remove_all(dataDir);
+    }
+
+    std::filesystem::path dataDir;
     std::unique_ptr<app::GameClient> client;
     bool capture = false;
     Image shot;
@@ -167,6 +183,49 @@ TEST_F(ClientScreenshotTest, TheMechWalksWithTheMoveAxesAndTheCameraFollows) {
     EXPECT_NEAR(at->x, 320.0f, 40.0f);
 }
 
+TEST_F(ClientScreenshotTest, KeysAndControllerWalkTheMechThroughItsInputController) {
+    engine::GameObject* mech = frontend::FirstScene::Mech(client->World());
+    ASSERT_NE(mech, nullptr);
+    ASSERT_NE(client->Controls().Controller(), nullptr);
+    engine::InputSystem& input = client->Controls().Input();
+    auto hold = [&](const std::function<void(bool)>& press, double seconds) {
+        press(true);
+        const double until = client->World().Time() + seconds;
+        while (client->World().Time() < until) client->Frame();
+        press(false);
+        client->Frame();
+    };
+    const engine::Vector3 start = mech->GetTransform().Position();
+    hold([&](bool down) { input.SetKey(SDL_SCANCODE_W, down); }, 0.4);
+    const engine::Vector3 walked = mech->GetTransform().Position();
+    EXPECT_GT(walked.z - start.z, 1.0f);
+    // A key is a hardware action: the on-screen sticks make way for the controller layout.
+    EXPECT_TRUE(client->Controls().Controller()->UseJoystick);
+    EXPECT_FALSE(client->Controls().Sticks().Enabled());
+    input.AddGamepad(0, "Pad");
+    hold([&](bool down) { input.SetGamepadAxis(0, SDL_CONTROLLER_AXIS_LEFTX, down ? 1.0f : 0.0f); }, 0.3);
+    EXPECT_GT(mech->GetTransform().Position().x - walked.x, 0.8f);
+    input.RemoveGamepad(0);
+    EXPECT_TRUE(client->Controls().Sticks().Enabled());
+}
+
+TEST_F(ClientScreenshotTest, TheOverlaySetsTheVolumesAndTheLanguage) {
+    frontend::SettingsOverlay* settings = client->Settings();
+    settings->SetOpen(true);
+    client->Frame();
+    settings->MusicVolume().SetValue(0.5f);
+    float db = 0.0f;
+    ASSERT_TRUE(engine::AudioMixer::Named("Sounds").GetFloat("Volume", db));
+    EXPECT_NEAR(db, -13.8629f, 1e-3f);
+    settings->Language().SetValue(1);
+    client->Frame();
+    EXPECT_EQ(settings->Title().Text, "Ajustes");
+    EXPECT_EQ(engine::Preferences(dataDir / "preferences.json").GetString("LANGUAGE_KEY"), "Español");
+    settings->Language().SetValue(0);
+    settings->MusicVolume().SetValue(1.0f);
+    EXPECT_EQ(settings->Title().Text, "Settings");
+}
+
 // SDL's offscreen surfaces keep their first size, so the resize runs on a
 // virtual X display of its own.
 class ClientResizeTest : public ClientScreenshotTest {
@@ -189,7 +248,7 @@ protected:
         StartClient();
     }
     void TearDown() override {
-        client.reset();
+        ClientScreenshotTest::TearDown();
         xvfb.reset();
         unsetenv("DISPLAY");
     }

@@ -19,12 +19,12 @@
 namespace arena {
 namespace {
 
-// The rest of a mech: its movement speed, nothing else.
-class Mover : public engine::Component, public mech::StatsSurroundings, public BuffsSurroundings {
+// The rest of a mech as the stats see it, doing nothing.
+class Mover : public engine::Component, public mech::StatsSurroundings {
 public:
     void SetCombatState(float) override {}
     bool HiddenInGrass() const override { return false; }
-    void SetMovementSpeed(float speed) override { Speed = speed; }
+    void SetMovementSpeed(float) override {}
     void DropBooster() override {}
     bool IsPublicMatch() const override { return false; }
     void StealMMR(mech::Stats&, mech::Stats&) override {}
@@ -33,15 +33,6 @@ public:
     void AddLivingPlayer(const std::string&, const std::string&, int32_t, int32_t, bool) override {}
     bool IsHuman() const override { return false; }
     std::string PlayerDatabaseId() const override { return {}; }
-
-    float GetSpeed() const override { return Speed; }
-    void SetSpeed(float speed) override { Speed = speed; }
-    std::unique_ptr<DamageOverTimeLink> CreateDamageOverTime(float, mech::DamageType, float, int16_t,
-                                                             const mech::Attacker&) override {
-        return nullptr;
-    }
-
-    float Speed = 0.0f;
 };
 
 class BuffsControllerTest : public ::testing::Test {
@@ -108,20 +99,6 @@ TEST_F(BuffsControllerTest, FeatheredHitsRaiseTheAttackersNextHitsUntilTheyExpir
     EXPECT_EQ(feathers->_featherCount.Get(), 0);
     target.Damage(Hit(10), attacker, 1);
     EXPECT_EQ(target.Rules().toLifeDamage, 10);
-}
-
-TEST_F(BuffsControllerTest, SlowingHitHalvesTheSpeedForItsDuration) {
-    mech::Stats& attacker = SpawnMech("attacker");
-    mech::Stats& target = SpawnMech("target");
-    auto* mover = target.GetComponent<Mover>();
-    ASSERT_EQ(mover->Speed, 6.0f);
-
-    target.Damage(Hit(10, mech::HitEffect::SLOW), attacker, 1);
-    EXPECT_TRUE(target.GetComponent<BuffsController>()->Slowed.Get());
-    EXPECT_EQ(mover->Speed, 3.0f);
-    world.RunFor(2.1);
-    EXPECT_FALSE(target.GetComponent<BuffsController>()->Slowed.Get());
-    EXPECT_EQ(mover->Speed, 6.0f);
 }
 
 TEST_F(BuffsControllerTest, AnInactiveCarrierTakesNoWound) {

@@ -13,9 +13,11 @@
 
 #include "engine/core/clock.h"
 #include "config/app_configuration.h"
+#include "mech/mech_catalogue.h"
 #include "mech/stats_rules.h"
 #include "net/network_writer.h"
 #include "tests/support/comma_decimal_locale.h"
+#include "tests/support/temporary_config.h"
 
 namespace arena {
 namespace {
@@ -207,14 +209,18 @@ TEST_F(BuffsTest, OnePoisonPerAttackerRefreshedAndCapped) {
     EXPECT_EQ(buffs.ActiveDamagesOverTimeCount(), 0u);
 }
 
-TEST_F(BuffsTest, PoisonShoulderOfTheAttackerRaisesEachStack) {
-    NullHost host;
-    mech::StatsRules attackerStats(host);
+std::shared_ptr<mech::Shoulder> PoisonShoulder(float percent) {
     auto shoulder = std::make_shared<mech::Shoulder>();
     shoulder->PassiveType = mech::PassiveType::DAMAGE_INCREASE;
     shoulder->DamageType = mech::DamageType::POISON;
-    shoulder->Percent = 1.25f;
-    attackerStats.Shoulder = shoulder;
+    shoulder->Percent = percent;
+    return shoulder;
+}
+
+TEST_F(BuffsTest, PoisonShoulderOfTheAttackerRaisesEachStack) {
+    NullHost host;
+    mech::StatsRules attackerStats(host);
+    attackerStats.Shoulder = PoisonShoulder(1.25f);
     mech::Attacker attacker{nullptr, &attackerStats, nullptr, 3, 3};
 
     buffs.SetPoisonDeBuff(attacker);
@@ -222,6 +228,45 @@ TEST_F(BuffsTest, PoisonShoulderOfTheAttackerRaisesEachStack) {
     EXPECT_EQ(carrier.Poisons[0]->DamagePower, 10 + 13);  // ceiling of 12.5
     for (int poisoning = 0; poisoning < 20; ++poisoning) buffs.SetPoisonDeBuff(attacker);
     EXPECT_EQ(carrier.Poisons[0]->DamagePower, 130);
+}
+
+TEST_F(BuffsTest, TheStackCapNeverTakesPowerFromAPoison) {
+    NullHost host;
+    mech::StatsRules attackerStats(host);
+    attackerStats.Shoulder = PoisonShoulder(0.5f);  // stacks of 5 capped at 5, below the poison's 10
+    buffs.Settings.MaxPoisonStacks = 1;
+    mech::Attacker attacker{nullptr, &attackerStats, nullptr, 3, 3};
+    buffs.SetPoisonDeBuff(attacker);
+    buffs.SetPoisonDeBuff(attacker);
+    EXPECT_EQ(carrier.Poisons[0]->DamagePower, 10);
+}
+
+// Our content against the rule: every shoulder that raises poison must raise
+// it under the stacking too, where its Percent is a factor on each stack.
+TEST_F(BuffsTest, ShippedPoisonShouldersMakeEveryStackStronger) {
+    mech::MechCatalogueRef catalogue = mech::MechCatalogue::LoadFromAssets(CLANQOR_ASSETS_DIR);
+    size_t checked = 0;
+    for (const auto& group : catalogue->ShouldersDb.ShouldersByRace)
+        for (const auto& shoulder : group.Shoulder) {
+            bool poisons = shoulder->DamageType == mech::DamageType::POISON || shoulder->DamageType == mech::DamageType::ALL;
+            if (shoulder->PassiveType != mech::PassiveType::DAMAGE_INCREASE || !poisons) continue;
+            SCOPED_TRACE(shoulder->Name);
+            ++checked;
+            NullHost host;
+            mech::StatsRules withShoulder(host), without(host);
+            withShoulder.Shoulder = shoulder;
+            FakeCarrier carrierA, carrierB;
+            BuffsState a(carrierA), b(carrierB);
+            a.Settings = b.Settings = buffs.Settings;
+            for (int poisoning = 0; poisoning < 12; ++poisoning) {
+                a.SetPoisonDeBuff(mech::Attacker{nullptr, &withShoulder, nullptr, 3, 3});
+                b.SetPoisonDeBuff(mech::Attacker{nullptr, &without, nullptr, 3, 3});
+                if (poisoning > 0) {
+                    EXPECT_GT(carrierA.Poisons[0]->DamagePower, carrierB.Poisons[0]->DamagePower);
+                }
+            }
+        }
+    EXPECT_GT(checked, 0u);
 }
 
 TEST_F(BuffsTest, APoisonThatEndedQuietlyIsNotRefreshed) {
@@ -275,6 +320,28 @@ TEST(BuffSettingsTest, ShippedConfigurationWithADecimalCommaLocale) {
     EXPECT_EQ(settings.FeatherDamage, 10);
     EXPECT_EQ(settings.MaxFeatherStacks, 3);
     EXPECT_EQ(settings.FeatherDuration, 5.0f);
+}
+
+TEST(BuffSettingsTest, ConfiguredValuesOutsideTheTemplatesRangesKeepTheTemplateValues) {
+    testsupport::TemporaryConfig file;
+    BuffSettings settings;
+    settings.MaxPoisonStacks = 4;  // as a template set it
+    std::vector<std::string> errors = settings.ReadFrom(file.Read(
+        "slowPercent=1.5\nslowDuration=-2\npoisonTicks=0\nmaxPoisonStacks=-3\nmaxFeatherStacks=0\n"
+        "featherDuration=-1\npoisonDamage=7\n"));
+    EXPECT_EQ(settings.SlowPercent, 0.5f);
+    EXPECT_EQ(settings.SlowDuration, 2.0f);
+    EXPECT_EQ(settings.PoisonTicks, 5);
+    EXPECT_EQ(settings.MaxPoisonStacks, 4);
+    EXPECT_EQ(settings.MaxFeatherStacks, 10);
+    EXPECT_EQ(settings.FeatherDuration, 5.0f);
+    EXPECT_EQ(settings.PoisonDamage, 7);
+    for (const char* key : {"slowPercent", "slowDuration", "poisonTicks", "maxPoisonStacks", "maxFeatherStacks",
+                            "featherDuration"}) {
+        EXPECT_TRUE(std::ranges::any_of(errors, [&](const std::string& e) {
+            return e.find(std::string("\"") + key + "\" must lie in") != std::string::npos;
+        })) << key;
+    }
 }
 
 }  // namespace

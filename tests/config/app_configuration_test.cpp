@@ -166,7 +166,10 @@ TEST(SampleConfiguration, HoldsEveryKeyWithAValidValue) {
          {"timeToRecover", "slowPercent", "slowDuration", "poisonInterval", "featherDuration"}) {
         EXPECT_TRUE(config.GetDecimal(key)) << key;
     }
-    EXPECT_EQ(config.Properties().size(), 17u);
+    for (const char* key : {"webServiceUrl", "webServiceDevelopmentUrl"}) {
+        EXPECT_THAT(config.GetProperty(key).value_or(""), ::testing::StartsWith("http://127.0.0.1:")) << key;
+    }
+    EXPECT_EQ(config.Properties().size(), 19u);
 }
 
 }  // namespace

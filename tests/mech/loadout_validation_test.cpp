@@ -66,6 +66,7 @@ MechCatalogue SmallCatalogue() {
         catalogue.ShouldersDb.ShouldersByRace.push_back(shoulders);
         catalogue.TailDb.Tails.push_back(tails);
     }
+    catalogue.Limits = CatalogueLimits{20, 25};
     return catalogue;
 }
 
@@ -114,6 +115,16 @@ TEST(LoadoutValidation, AcceptsAnOwnedLoadoutAndComputesItsStats) {
     EXPECT_EQ(dynamic_cast<const RightArm*>(loadout.RightArm->Part.get()), nullptr);
 }
 
+TEST(LoadoutValidation, TakesGenesAsTheirReaderDoes) {
+    MechCatalogue catalogue = SmallCatalogue();
+    const std::string full(128, 'a');
+    for (const std::string& genes : {"0x" + full, full, std::string("0x00"), std::string("ABCdef09")}) {
+        ClientLoadout loadout = GoodLoadout();
+        loadout.Pilot->Genes = genes;
+        EXPECT_TRUE(ValidateLoadout(loadout, catalogue).Accepted()) << genes;
+    }
+}
+
 TEST(LoadoutValidation, RefusesForgedLoadouts) {
     using T = PartTypeFilter;
     using L = ClientLoadout;
@@ -134,16 +145,27 @@ TEST(LoadoutValidation, RefusesForgedLoadouts) {
         {"body as tail", Part(&L::Tail, T::BODY, 1, 1), "tail: part type BODY does not fit"},
         {"unknown id", Part(&L::Shoulder, T::SHOULDER, 1, 77), "shoulder: no catalogue entry Beast 77"},
         {"part not offered", Part(&L::LeftArm, T::LEFT_ARM, 1, 2), "left arm: catalogue entry Beast 2 is not available"},
-        {"level 0", Part(&L::Body, T::BODY, 1, 1, 0), "body: level 0 is outside 1..100"},
-        {"level too high", Part(&L::Tail, T::TAIL, 1, 1, 65535), "tail: level 65535 is outside"},
+        {"level 0", Part(&L::Body, T::BODY, 1, 1, 0), "body: level 0 is outside 1..20"},
+        {"level beyond the catalogue's", Part(&L::Tail, T::TAIL, 1, 1, 21), "tail: level 21 is outside 1..20"},
+        {"level far beyond", Part(&L::Tail, T::TAIL, 1, 1, 65535), "tail: level 65535 is outside"},
         {"no pilot", [](L& l) { l.Pilot = nullptr; }, "pilot: missing"},
         {"pilot class in lower case", [](L& l) { l.Pilot->Class = "beast"; }, "pilot: class \"beast\" is not a race"},
         {"pilot class a menu filter", [](L& l) { l.Pilot->Class = "NONE"; }, "pilot: class \"NONE\" is not a race"},
         {"pilot class on two lines", [](L& l) { l.Pilot->Class = "Beast\nfake line"; }, "\"Beast?fake line\""},
         {"pilot without class", [](L& l) { l.Pilot->Class.reset(); }, "pilot: no class"},
         {"pilot without stats", [](L& l) { l.Pilot->Stats = nullptr; }, "pilot: no stats"},
-        {"pilot stat below range", [](L& l) { l.Pilot->Stats->Speed = -1; }, "pilot: Speed -1 is outside 0..100"},
-        {"pilot stat above range", [](L& l) { l.Pilot->Stats->Hp = 32000; }, "pilot: Hp 32000 is outside"},
+        {"pilot stat below range", [](L& l) { l.Pilot->Stats->Speed = -1; }, "pilot: Speed -1 is outside 0..25"},
+        {"pilot stat beyond the catalogue's", [](L& l) { l.Pilot->Stats->Morale = 26; }, "pilot: Morale 26 is outside 0..25"},
+        {"pilot stat far beyond", [](L& l) { l.Pilot->Stats->Hp = 32000; }, "pilot: Hp 32000 is outside"},
+        {"pilot without id", [](L& l) { l.Pilot->VorpelId.reset(); }, "pilot: id is missing"},
+        {"pilot with an empty name", [](L& l) { l.Pilot->Name = ""; }, "pilot: name is missing"},
+        {"pilot id too long", [](L& l) { l.Pilot->VorpelId = std::string(65, 'v'); }, "pilot: id is longer than 64"},
+        {"pilot name on two lines", [](L& l) { l.Pilot->Name = "Rex\nfake line"; }, "pilot: name \"Rex?fake line\" has a control"},
+        {"pilot without genes", [](L& l) { l.Pilot->Genes.reset(); }, "pilot: genes are missing"},
+        {"genes that are not hexadecimal", [](L& l) { l.Pilot->Genes = "0xfeedme"; }, "are not 1 to 128 hexadecimal"},
+        {"genes of a bare prefix", [](L& l) { l.Pilot->Genes = "0x"; }, "are not 1 to 128"},
+        {"genes past 512 bits", [](L& l) { l.Pilot->Genes = "0x" + std::string(129, 'a'); }, "are not 1 to 128"},
+        {"a huge genes text", [](L& l) { l.Pilot->Genes = std::string(30000, '0'); }, "are not 1 to 128"},
     };
     MechCatalogue catalogue = SmallCatalogue();
     for (const Case& c : cases) {

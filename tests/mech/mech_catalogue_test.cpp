@@ -106,6 +106,7 @@ std::map<std::string, Json> MinimalCatalogue() {
         parts.push_back({{"RaceName", race}, {"RaceType", race}, {"Parts", Json::array()}});
     files["vorpel_parts.json"] = {{"PartsByRace", parts}};
     files["vorpel_body_types.json"] = {{"Type", 0}, {"BodyTypes", Json::array()}};
+    files["limits.json"] = {{"MaxPartLevel", 20}, {"MaxPilotStat", 10}};
     return files;
 }
 
@@ -184,6 +185,11 @@ TEST_F(CatalogueFixture, BrokenFilesNameFileAndField) {
         {"a tenth group",
          [](auto& f) { f["vorpels.json"]["VorpelsByRace"].push_back(f["vorpels.json"]["VorpelsByRace"][0]); },
          "vorpels.json: VorpelsByRace[9]: one group per race only, Aquatic to Dusk"},
+        {"a built-in creature stronger than a pilot may be",
+         [](auto& f) { f["vorpels.json"]["VorpelsByRace"][2]["Vorpel"][0]["PartStats"]["Skill"] = 11; },
+         "vorpels.json: VorpelsByRace[2].Vorpel[0].PartStats: beyond MaxPilotStat of limits.json"},
+        {"no part level allowed", [](auto& f) { f["limits.json"]["MaxPartLevel"] = 0; },
+         "limits.json: MaxPartLevel: must be at least 1"},
         {"MultipleTimes 0",
          [](auto& f) { f["left_arms.json"]["LeftArmsByRace"][3]["LeftArm"][0]["MultipleTimes"] = 0; },
          "left_arms.json: LeftArmsByRace[3].LeftArm[0].MultipleTimes: must be at least 1"},

@@ -44,9 +44,15 @@ TEST(MovePlausibilityTest, JudgesAMoveByTheMechsState) {
     knockedOut.LoseControl = true;
     MoveState carried = knockedOut;
     carried.Carried = true;
+    carried.CarrierKnown = true;
+    carried.Ceiling = 5.0f;
+    MoveState carriedByNothing = carried;
+    carriedByNothing.CarrierKnown = false;
+    carriedByNothing.Ceiling = kFloor;
     MoveState jumping = Walking();
     jumping.Jumping = true;
     jumping.JumpHorizontalSpeed = 10.0f;
+    jumping.Ceiling = kFloor + 2.0f;
     MoveState stuck = Walking();
     stuck.CanControl = false;
     MoveState dead = Walking();
@@ -59,10 +65,14 @@ TEST(MovePlausibilityTest, JudgesAMoveByTheMechsState) {
         {"faster than a dash", dashing, {2.2f, kFloor, 0.0f}, false, "too fast"},
         {"a knocked-out mech walking", knockedOut, {0.6f, kFloor, 0.0f}, false, "too fast"},
         {"a mech without control walking", stuck, {0.6f, kFloor, 0.0f}, false, "too fast"},
-        {"a dead mech walking", dead, {0.6f, kFloor, 0.0f}, false, "too fast"},
+        {"a dead mech walking", dead, {0.2f, kFloor, 0.0f}, false, "dead"},
+        {"a dead mech standing", dead, {0.0f, kFloor, 0.0f}, true, ""},
         {"carried by a tornado", carried, {2.0f, 4.0f, 0.0f}, true, ""},
+        {"carried above the tornado", carried, {2.0f, 6.0f, 0.0f}, false, "rising"},
+        {"carried by a tornado that is not there", carriedByNothing, {0.4f, kFloor, 0.0f}, false, "too fast"},
         {"rising while walking", Walking(), {0.0f, kFloor + 1.0f, 0.0f}, false, "rising"},
         {"rising in a jump", jumping, {0.9f, kFloor + 0.5f, 0.0f}, true, ""},
+        {"above the jump's top", jumping, {0.9f, kFloor + 2.5f, 0.0f}, false, "rising"},
         {"above the arena", jumping, {0.0f, 50.0f, 0.0f}, false, "above"},
         {"below the floor", Walking(), {0.0f, 0.2f, 0.0f}, false, "below the floor"},
         {"not a number", Walking(), {nan, kFloor, 0.0f}, false, "not a number"},
@@ -306,34 +316,20 @@ TEST_F(NetworkMoveTest, AJumpRisesForHalfTheFlightAndLandsOnTheFloor) {
 }
 
 TEST_F(NetworkMoveTest, ATornadoCarriesTheMechAndItsEndGivesControlBack) {
-    // A tornado of the match, seen by the owner.
-    auto& tornado = rig.ServerWorld().CreateGameObject("tornado");
-    auto& identity = tornado.AddComponent<net::NetworkIdentity>();
-    identity.SetTemplateId("tests/tornado");
-    identity.SetMatchKey(test::MatchKey());
-    for (net::NetworkClient* client : rig.Clients) {
-        client->RegisterSpawnHandler("tests/tornado", [](engine::World& w) {
-            auto& object = w.CreateGameObject("tornado");
-            object.AddComponent<net::NetworkIdentity>();
-            w.CreateGameObject("AirPositions", &object.GetTransform());
-            return &object;
-        });
-    }
-    ASSERT_TRUE(rig.Server->Spawn(tornado));
+    test::MechRig::Tornado tornado = rig.SpawnTornado();
     rig.Step(5);
-    net::NetworkIdentity* there = rig.Clients[0]->Find(identity.NetId());
-    ASSERT_NE(there, nullptr);
-    engine::Transform* air = there->GetTransform().Find("AirPositions");
-    air->SetPosition({0.3f, 3.0f, 0.2f});
+    engine::Transform* air = tornado.AirOnClient(0);
+    ASSERT_NE(air, nullptr);
+    tornado.MoveAir({0.3f, 3.0f, 0.2f});
 
-    OnServer().TargetForceMovementTornado(true, identity.NetId());
+    OnServer().TargetForceMovementTornado(true, tornado.NetId);
     stick->H = 1.0f;  // the stick does nothing while carried
     rig.Step(10);
     EXPECT_FALSE(owner->CanControl.Get());
     EXPECT_EQ(owner->TransformToFollow(), air);
     // It carries the mech along at its own pace.
     for (int i = 0; i < 25; ++i) {
-        air->SetPosition(air->Position() + engine::Vector3(0.2f, 0.0f, 0.0f));
+        tornado.MoveAir(air->Position() + engine::Vector3(0.2f, 0.0f, 0.0f));
         rig.Step();
     }
     EXPECT_GT(owner->GetTransform().Position().x, 5.0f);
@@ -342,7 +338,7 @@ TEST_F(NetworkMoveTest, ATornadoCarriesTheMechAndItsEndGivesControlBack) {
     EXPECT_EQ(OnServer().RefusedMoves(), 0u);
 
     stick->H = 0.0f;
-    OnServer().TargetForceMovementTornado(false, identity.NetId());
+    OnServer().TargetForceMovementTornado(false, tornado.NetId);
     rig.Step(30);
     EXPECT_NEAR(owner->GetTransform().Position().y, kFloor, 1e-3f);
     EXPECT_TRUE(owner->CanControl.Get());
@@ -387,8 +383,7 @@ namespace {
 TEST_F(NetworkMoveTest, AKnockedOutMechStandsStillUntilItRegainsControl) {
     stick->V = 1.0f;
     rig.Step(10);
-    OnServer().NetworkLoseControl(true);
-    OnServer().RPCLoseControl();
+    OnServer().KnockOut(0.5f);
     rig.Step(10);
     EXPECT_TRUE(owner->LoseControl.Get());
     EXPECT_EQ(owner->LoseControlAnimations(), 1);
@@ -458,6 +453,116 @@ TEST_F(NetworkMoveTest, ABotMovesOnTheServerAndEveryClientFollows) {
         ASSERT_NE(there, nullptr);
         EXPECT_NEAR(glm::length(there->GetTransform().Position() - bot->GetTransform().Position()), 0.0f, 1e-3f);
     }
+}
+
+}  // namespace
+}  // namespace mech
+
+namespace mech {
+namespace {
+
+// ---------------------------------------------------------------- honest streams
+
+struct LinkCase {
+    std::string Name;
+    net::TransportFaults Faults;
+    double FrameJitter;  // seconds added to and taken from alternate client frames
+};
+
+class HonestStreamTest : public NetworkMoveTest, public ::testing::WithParamInterface<LinkCase> {};
+
+// Walking, a dash, a jump, a knock-out and a carry, one after the other: none
+// of it may cost the owner a refusal, whatever the link does to its moves.
+TEST_P(HonestStreamTest, EveryStateOfAnHonestOwnerIsAccepted) {
+    const LinkCase& link = GetParam();
+    network.SetFaults(link.Faults);
+    rig.ClientFrameSeconds = [&, frames = std::vector<int>(2)](size_t client, double seconds) mutable {
+        return seconds + ((frames.at(client)++ % 2) ? link.FrameJitter : -link.FrameJitter);
+    };
+    MovementController& server = OnServer();
+    stick->V = 1.0f;
+    rig.Step(50);
+    stick->V = 0.0f;
+    server.TargetDash({1.0f, 0.0f, 0.0f});
+    rig.Step(50);
+    engine::Vector3 here = ServerPosition();
+    server.TargetJump(here + engine::Vector3(0.0f, 0.0f, 4.0f), 1.0f);
+    rig.Step(80);
+    server.KnockOut(0.5f);
+    rig.Step(40);
+    owner->RegainControl();
+    stick->H = -1.0f;
+    rig.Step(25);
+    stick->H = 0.0f;
+
+    test::MechRig::Tornado tornado = rig.SpawnTornado();
+    rig.Step(5);
+    here = owner->GetTransform().Position();
+    tornado.MoveAir(here + engine::Vector3(0.0f, 2.0f, 0.0f));
+    server.TargetForceMovementTornado(true, tornado.NetId);
+    for (int i = 0; i < 50; ++i) {
+        tornado.MoveAir(tornado.AirOnClient(0)->Position() + engine::Vector3(0.1f, 0.0f, 0.0f));
+        rig.Step();
+    }
+    server.TargetForceMovementTornado(false, tornado.NetId);
+    rig.Step(50);
+
+    ASSERT_EQ(rig.Server->Connections().size(), 2u);
+    EXPECT_EQ(server.RefusedMoves(), 0u);
+    EXPECT_EQ(server.RefusedRegains(), 0u);
+    EXPECT_GT(server.AcceptedMoves(), 50u);
+    EXPECT_TRUE(server.CanControl.Get());
+    EXPECT_FALSE(server.LoseControl.Get());
+    EXPECT_NEAR(glm::length(ServerPosition() - owner->GetTransform().Position()), 0.0f, 0.3f);
+}
+
+net::TransportFaults MovesLost() {
+    net::TransportFaults faults;
+    faults.DropChance = 0.2;
+    faults.DuplicateChance = 0.1;
+    faults.OnlyChannel = net::Channel::Unreliable;
+    return faults;
+}
+
+net::TransportFaults MovesLate() {
+    net::TransportFaults faults = MovesLost();
+    faults.DelayPolls = 3;
+    return faults;
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, HonestStreamTest,
+                         ::testing::Values(LinkCase{"clean", {}, 0.0}, LinkCase{"lossy", MovesLost(), 0.0},
+                                           LinkCase{"lossy_and_late", MovesLate(), 0.0},
+                                           LinkCase{"jittery_frames", MovesLate(), 0.008}),
+                         [](const auto& info) { return info.param.Name; });
+
+}  // namespace
+}  // namespace mech
+
+namespace mech {
+namespace {
+
+// The server's own capsule replays each accepted move; a jump's arc high
+// enough to come down on a wall must not leave it standing there.
+TEST_F(NetworkMoveTest, TheServersReplayNeverStandsOnAWall) {
+    auto& wall = rig.ServerWorld().CreateGameObject("Wall");
+    wall.SetTag("Wall");
+    wall.GetTransform().SetPosition({2.5f, 1.0f, 0.0f});
+    wall.AddComponent<engine::BoxCollider>(engine::Vector3(1.0f, 2.0f, 100.0f));  // top at 2
+    rig.Step(2);
+    MovementController& server = OnServer();
+    server.TargetJump({8.0f, kFloor, 0.0f}, 1.5f);
+    double now = rig.ServerWorld().Time();
+    auto report = [&](float x, float y, double at) {
+        return server.ServerReceiveMove({x, y, 0.0f}, engine::kQuaternionIdentity, server.Correction(), now + at);
+    };
+    EXPECT_TRUE(report(0.5f, 2.5f, 0.2));
+    EXPECT_TRUE(report(1.2f, 3.3f, 0.35));
+    engine::Vector3 beside = ServerPosition();
+    // Down onto the wall's top: the capsule would come to rest there.
+    EXPECT_FALSE(report(2.5f, 2.9f, 0.5));
+    EXPECT_EQ(ServerPosition(), beside);
+    EXPECT_EQ(server.RefusedMoves(), 1u);
 }
 
 }  // namespace

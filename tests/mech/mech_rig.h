@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "arena/buffs_components.h"
 #include "engine/core/clock.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_components.h"
@@ -36,6 +37,7 @@ inline engine::TemplateRegistry& MechTemplates() {
     static engine::TemplateRegistry* registry = [] {
         engine::RegisterPhysicsComponents();
         RegisterPlayerMechComponents();
+        arena::RegisterBuffsComponents();
         auto* r = new engine::TemplateRegistry();
         // Other subsystems' templates may name components not registered here;
         // those files are left out, which these tests do not need.
@@ -104,6 +106,17 @@ struct Side {
     }
 };
 
+inline constexpr const char* kTornadoTemplate = "tests/tornado";
+
+// A tornado as the movement sees it: an object with the "AirPositions" a
+// carried mech follows.
+inline engine::GameObject& BuildTornadoObject(engine::World& world) {
+    auto& object = world.CreateGameObject("tornado");
+    object.AddComponent<net::NetworkIdentity>().SetTemplateId(kTornadoTemplate);
+    world.CreateGameObject("AirPositions", &object.GetTransform());
+    return object;
+}
+
 inline engine::GameObject& BuildPlayerObject(engine::World& world) {
     auto& object = world.CreateGameObject("player");
     object.AddComponent<net::NetworkIdentity>().SetTemplateId(kPlayerTemplate);
@@ -126,7 +139,33 @@ public:
     net::NetworkClient& AddClient(std::unique_ptr<net::ClientTransport> transport) {
         auto& client = AddClientSide(std::move(transport));
         client.RegisterSpawnHandler(kPlayerTemplate, [](engine::World& w) { return &BuildPlayerObject(w); });
+        client.RegisterSpawnHandler(kTornadoTemplate, [](engine::World& w) { return &BuildTornadoObject(w); });
         return client;
+    }
+
+    // A tornado of the match, spawned on every client. Its air position moves
+    // on the server and, as its synchronisation would, on the clients.
+    struct Tornado {
+        const MechRig* Rig = nullptr;
+        engine::GameObject* Object = nullptr;
+        uint32_t NetId = 0;
+
+        engine::Transform* Air(net::NetworkIdentity* identity) const {
+            return identity ? identity->GetTransform().Find("AirPositions") : nullptr;
+        }
+        engine::Transform* AirOnClient(size_t client) const { return Air(Rig->Clients.at(client)->Find(NetId)); }
+        void MoveAir(const engine::Vector3& position) const {
+            Air(Object->GetComponent<net::NetworkIdentity>())->SetPosition(position);
+            for (size_t i = 0; i < Rig->Clients.size(); ++i)
+                if (engine::Transform* air = AirOnClient(i)) air->SetPosition(position);
+        }
+    };
+    Tornado SpawnTornado() {
+        auto& object = BuildTornadoObject(ServerWorld());
+        auto* identity = object.GetComponent<net::NetworkIdentity>();
+        identity->SetMatchKey(MatchKey());
+        Server->Spawn(object);
+        return Tornado{this, &object, identity->NetId()};
     }
 
 

@@ -177,6 +177,7 @@ TEST_F(MechSetupTest, ALateObserverBuildsTheMechFromTheSynchronisedRecords) {
     ASSERT_NE(there, nullptr);
     EXPECT_FALSE(there->RobotParts->Assembled());  // the set-up call went out before it came
     there->InitPlayer->InitOnObserver();
+    EXPECT_TRUE(there->Stats->Rules().OnSpectatorClient);
     ASSERT_TRUE(there->RobotParts->Assembled());
     EXPECT_EQ(there->RobotParts->Tail, mech->GetComponent<PlayerMechController>()->Loadout->Tail);
 }
@@ -207,6 +208,15 @@ TEST_F(MechSetupTest, ABotIsSetUpFromEntriesAtLevelOne) {
     EXPECT_FALSE(other->GetComponent<InitPlayer>()->Init(catalogue->MechBodyDb.Find(race, 77), pilot, nullptr,
                                                          nullptr, nullptr, nullptr));
     EXPECT_FALSE(other->GetComponent<PlayerMechController>()->Loadout.has_value());
+    // Entries whose skill charge does not fit its 16 bits set nothing up either.
+    auto heavy = std::make_shared<LeftArm>(*catalogue->LeftArmDb.Find(race, 2));
+    heavy->DamageToRecharge = 32000;
+    EXPECT_FALSE(other->GetComponent<InitPlayer>()->Init(catalogue->MechBodyDb.Find(race, 1), pilot, heavy,
+                                                         catalogue->RightArmDb.Find(race, 1),
+                                                         catalogue->ShouldersDb.Find(race, 1),
+                                                         catalogue->TailDb.Find(race, 1)));
+    EXPECT_TRUE(log.Contains("skill charge"));
+    EXPECT_FALSE(other->GetComponent<PlayerMechController>()->Loadout.has_value());
 
     rig.Step(10);
     auto* there = rig.OnClient<PlayerMechController>(0, *mech);
@@ -214,6 +224,30 @@ TEST_F(MechSetupTest, ABotIsSetUpFromEntriesAtLevelOne) {
     EXPECT_TRUE(there->RobotParts->Assembled());
     EXPECT_EQ(there->Stats->MaxLife.Get(), hub->Stats->MaxLife.Get());
     EXPECT_FALSE(hub->ReportedReady);  // nobody owns a bot
+}
+
+// A mech under an inactive object has not woken: its base and its body's
+// mounts are found when it is built.
+TEST(MechAssemblyTest, AnInactiveMechIsBuiltAtItsMounts) {
+    RobotParts::SharedCatalogue = test::ShippedCatalogue();
+    test::Side side;
+    auto& hidden = side.World->CreateGameObject("hidden");
+    hidden.SetActive(false);
+    engine::GameObject* mech = side.World->Instantiate(PlayerMechController::kTemplateId, {0.0f, 1.08f, 0.0f},
+                                                       engine::kQuaternionIdentity, &hidden.GetTransform());
+    ASSERT_NE(mech, nullptr);
+    auto* parts = mech->GetComponent<RobotParts>();
+    ClientLoadout loadout = test::ShippedLoadout();
+    ASSERT_TRUE(parts->AssembleRobot(*loadout.Body->Part, *loadout.Pilot, *loadout.LeftArm->Part,
+                                     *loadout.RightArm->Part, *loadout.Shoulder->Part, *loadout.Tail->Part));
+    ASSERT_NE(parts->Body, nullptr);
+    EXPECT_EQ(parts->Body->GetTransform().Parent(), parts->TransformRobotBase);
+    EXPECT_NE(parts->TransformRobotBase, &mech->GetTransform());
+    for (engine::Transform* mount : {parts->Body->LeftArm, parts->Body->RightArm, parts->Body->Tail}) {
+        ASSERT_NE(mount, nullptr);
+    }
+    EXPECT_EQ(parts->LeftArmPart.Get()->GetTransform().Parent(), parts->Body->LeftArm);
+    EXPECT_EQ(parts->TailPart.Get()->GetTransform().Parent(), parts->Body->Tail);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "creature/core/genes512.h"
 #include "creature/core/vorpel_genes_stuff.h"
+#include "mech/loadout_validation.h"
 #include "mech/mech_catalogue.h"
 
 namespace mech {
@@ -123,6 +124,38 @@ TEST_F(ShippedCatalogue, EntriesAreSharedNotCopied) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, catalogue->MechBodyDb.BodysByRace[1].Body[0]);
     EXPECT_EQ(first, catalogue->MechBodyDb.Find(PartRaceFilter::Beast, 1));
+}
+
+// The limits a loadout is checked against leave room for the strongest
+// loadouts they allow: each stays within what the stats hold.
+TEST_F(ShippedCatalogue, TheStrongestLoadoutsWithinTheLimitsCanBeSetUp) {
+    const CatalogueLimits& limits = catalogue->Limits;
+    ASSERT_GT(limits.MaxPartLevel, 1);
+    ASSERT_GT(limits.MaxPilotStat, 0);
+    auto record = [&](const GenericPartData& entry) {
+        return std::make_shared<CustomInfo>(1, limits.MaxPartLevel, entry.Id, entry.PartTypeFilter,
+                                            entry.PartRaceFilter);
+    };
+    for (int r = 0; r < kRaceCount; ++r) {
+        auto race = static_cast<PartRaceFilter>(r);
+        const auto& shoulders = catalogue->ShouldersDb.ShouldersByRace[r].Shoulder;
+        for (size_t variant = 0; variant < catalogue->MechBodyDb.BodysByRace[r].Body.size(); ++variant) {
+            for (const auto& shoulder : shoulders) {
+                ClientLoadout loadout;
+                loadout.Body = record(*catalogue->MechBodyDb.BodysByRace[r].Body.at(variant));
+                loadout.LeftArm = record(*catalogue->LeftArmDb.LeftArmsByRace[r].LeftArm.at(variant));
+                loadout.RightArm = record(*catalogue->RightArmDb.RightArms[r].RightArm.at(variant));
+                loadout.Tail = record(*catalogue->TailDb.Tails[r].Tails.at(variant));
+                loadout.Shoulder = record(*shoulder);
+                int16_t top = limits.MaxPilotStat;
+                loadout.Pilot = std::make_shared<VorpelInfo>("strongest", "Strongest", "0x01", top, top, top, top,
+                                                             std::string(ToString(race)));
+                LoadoutValidation result = ValidateLoadout(loadout, *catalogue);
+                EXPECT_TRUE(result.Accepted()) << ToString(race) << " " << variant << " " << shoulder->Name << ": "
+                                               << result.Refusal;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "net/network_writer.h"
 #include "net/record.h"
 #include "tests/support/comma_decimal_locale.h"
+#include "tests/support/temporary_config.h"
 
 namespace mech {
 namespace {
@@ -599,23 +600,8 @@ using testsupport::CommaDecimalLocale;
 
 class StatsSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("clanqor_stats_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    config::AppConfiguration& Read(const std::string& content) {
-        std::ofstream(folder / "application.config", std::ios::binary) << content;
-        config.emplace(folder);
-        config->ReadPropertyFile();
-        return *config;
-    }
-
-    std::filesystem::path folder;
-    std::optional<config::AppConfiguration> config;
+    config::AppConfiguration& Read(const std::string& content) { return file.Read(content); }
+    testsupport::TemporaryConfig file;
 };
 
 TEST_F(StatsSettingsTest, ReadsTheKeysWhateverTheLocale) {
@@ -639,6 +625,17 @@ TEST_F(StatsSettingsTest, AKeyThatCannotBeReadKeepsItsValue) {
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_THAT(errors[0], HasSubstr("boosterLifeToRecover"));
     EXPECT_THAT(errors[1], HasSubstr("timeToRecover"));
+}
+
+TEST_F(StatsSettingsTest, AValueOutsideTheTemplatesRangeKeepsTheTemplateValue) {
+    StatsSettings settings;
+    auto errors = settings.ReadFrom(Read("boosterLifeToRecover=-5\ntimeToRecover=-1\nboosterBoxFactor=-2\n"));
+    EXPECT_EQ(settings.BoosterLifeToRecover, 20);
+    EXPECT_EQ(settings.TimeToRecover, 1.5f);
+    EXPECT_EQ(settings.BoosterBoxFactor, 2);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_THAT(errors[1], HasSubstr("\"timeToRecover\" must lie in"));
+    EXPECT_THAT(errors[1], Not(HasSubstr("-1")));
 }
 
 }  // namespace

@@ -97,15 +97,23 @@ TAILS = {
 SKILL_TYPES = ["MOVEMENT", "INMUNITY", "LAUNCH", "STEALTH", "JUMP"]
 
 # Shoulders: the stat ones multiply their stat by Percent; the damage ones act
-# on hits of their DamageType.
+# on hits of their DamageType. The poison one's Percent is read two ways: as a
+# factor on each poison stack and as a share of a poison projectile's power
+# added to it; 1.15 raises poison under both.
 PASSIVES = [
     ("HP_INCREASE", "ALL", 1.15, "Plating"),
     ("SPEED_INCREASE", "ALL", 1.10, "Thrusters"),
     ("SKILL_INCREASE", "ALL", 1.20, "Focus"),
     ("MORALE_INCREASE", "ALL", 1.15, "Banner"),
     ("DAMAGE_REDUCTION", "PHYSICAL", 0.15, "Bulwark"),
-    ("DAMAGE_INCREASE", "POISON", 0.15, "Venom"),
+    ("DAMAGE_INCREASE", "POISON", 1.15, "Venom"),
 ]
+
+# What a loadout may carry: parts up to this level, pilots with stats up to
+# this value. The server refuses anything beyond, and the strongest loadout
+# within them still fits the stats' 16 bits.
+MAX_PART_LEVEL = 30
+MAX_PILOT_STAT = 30
 
 PER_RACE = 3     # bodies, arms, shoulders and tails per race
 VORPELS_PER_RACE = 2
@@ -271,6 +279,7 @@ def build():
         "vorpel_parts.json": {"PartsByRace": [
             {"RaceName": race, "RaceType": race, "Parts": []} for race in RACES]},
         "vorpel_body_types.json": {"Type": 0, "BodyTypes": []},
+        "limits.json": {"MaxPartLevel": MAX_PART_LEVEL, "MaxPilotStat": MAX_PILOT_STAT},
     }
     templates = {}
     for data in (bodies, lefts, rights, shoulders, tails, vorpels):
