@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "app/match_hosting.h"
 #include "app/version.h"
 #include "arena/arena_map_components.h"
 #include "arena/buffs_components.h"
@@ -13,11 +14,20 @@
 #include "engine/physics/physics_components.h"
 #include "config/app_configuration.h"
 #include "config/developper_settings.h"
+#include "arena/map_catalogue.h"
+#include "engine/scene/template_registry.h"
 #include "lobby/auto_host_client.h"
+#include "lobby/match_maker.h"
+#include "lobby/mirror_players_controller.h"
+#include "lobby/player.h"
+#include "mech/mech_catalogue.h"
+#include "net/enet_transport.h"
+#include "net/network_server.h"
 #include "mech/player_mech_controller.h"
 #include "mech/stats.h"
 #include "mech/stats_components.h"
 #include "net/net_components.h"
+#include "services/mmr_controller.h"
 #include "services/web_requests_manager.h"
 
 namespace app {
@@ -47,7 +57,8 @@ void ApplyConfiguration(Settings& settings) {
 
 }  // namespace
 
-DedicatedServer::DedicatedServer(std::uint64_t seed) : _world(_clock, seed) {
+DedicatedServer::DedicatedServer(std::uint64_t seed, ServerOptions options)
+    : _world(_clock, seed), _options(std::move(options)) {
     RegisterComponentTypes();
     mech::Stats::ApplyConfiguration = [](mech::StatsSettings& s) { ApplyConfiguration(s); };
     arena::BuffsController::ApplyConfiguration = [](arena::BuffSettings& s) { ApplyConfiguration(s); };
@@ -59,6 +70,16 @@ DedicatedServer::DedicatedServer(std::uint64_t seed) : _world(_clock, seed) {
     _autoHostClient = &shell.AddComponent<lobby::AutoHostClient>(std::string(Version));
     // Driven by this world's frames: replies are handled between frames, on this thread.
     _webRequestsManager = &shell.AddComponent<services::WebRequestsManager>(true, std::string(Version));
+    _ratings = &shell.AddComponent<services::MMRController>();
+    _matchMaker = &shell.AddComponent<lobby::MatchMaker>();
+    _players = &shell.AddComponent<lobby::MirrorPlayersController>();
+}
+
+DedicatedServer::~DedicatedServer() {
+    lobby::MirrorLobby::Player::Services = nullptr;
+    lobby::MirrorLobby::Player::Host = nullptr;
+    // The matches' objects go before the server system they are spawned on.
+    _hosting.reset();
 }
 
 bool DedicatedServer::Start() {
@@ -68,19 +89,98 @@ bool DedicatedServer::Start() {
     // sees all of them at once; the server runs only when none failed.
     // The web client needs the server key and the outbox in the data folder.
     const bool ready = !_developperSettings->StartFailed() && !_autoHostClient->StartFailed() &&
-                       !_webRequestsManager->StartFailed();
+                       !_webRequestsManager->StartFailed() && !_ratings->StartFailed();
     if (!ready) {
         engine::Log::Error("Server not started: fix " + _configuration->FilePath().string());
+        return false;
     }
-    return ready;
+
+    // The content every match uses, checked once.
+    try {
+        _catalogue = mech::MechCatalogue::LoadFromAssets(_options.AssetsFolder);
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("Part catalogue: ") + e.what());
+        return false;
+    }
+    lobby::MatchMakerSettings& lobbySettings = _matchMaker->Settings;
+    arena::MatchCapacities capacities;
+    capacities.Alone = lobbySettings.AloneMaxPlayers;
+    capacities.TwoPlayersTeam = lobbySettings.TwoPlayersTeamMaxPlayers;
+    capacities.ThreePlayersTeam = lobbySettings.ThreePlayersTeamMaxPlayers;
+    auto maps = arena::MapCatalogue::Load(_options.AssetsFolder / "maps", capacities);
+    if (!maps.Catalogue) {
+        for (const std::string& error : maps.Errors) engine::Log::Error(error);
+        return false;
+    }
+    _maps = maps.Catalogue;
+    _templates = std::make_unique<engine::TemplateRegistry>();
+    _templates->LoadFolder(_options.AssetsFolder / "templates");
+
+    auto transport = std::make_unique<net::EnetServerTransport>();
+    _server = &_world.AddSystem(std::make_unique<net::NetworkServer>(std::move(transport)));
+    _server->PlayerFactory = [this](net::ConnectionId) { return &lobby::MirrorLobby::BuildPlayerObject(_world); };
+    lobbySettings.MaxMmrDifToMatch = _ratings->Settings().MaxMmrDifToMatch;
+    _hosting = std::make_unique<MatchHosting>(_clock, _world, *_server, _webRequestsManager, _catalogue, _maps,
+                                              *_templates, *_matchMaker);
+    _hosting->Ratings = _ratings->Settings();
+    _matchMaker->SelectMap = [this](lobby::MatchMode mode, lobby::MatchTeamMode team) -> int16_t {
+        return static_cast<int16_t>(
+            _maps->SelectRandomMap(mode, team, [this](int n) { return _world.Rng().Range(0, n); }));
+    };
+    _matchMaker->OnBeginMatch = [this](const auto& match) { _hosting->Begin(match); };
+    _players->OnlyOneUserPerAccount = [this] { return _developperSettings->OnlyOneUserPerAccount; };
+    _players->RequestDisableAccount = [this](lobby::MirrorLobby::Player& player) {
+        _hosting->DisableAccount(player.PlayerDatabaseId.Get(), player.PlayerName.Get());
+    };
+    lobby::MirrorLobby::Player::ServerVersion = std::string(Version);
+    lobby::MirrorLobby::Player::Services = _hosting.get();
+    lobby::MirrorLobby::Player::Host = _hosting.get();
+    lobby::MirrorLobby::Player::MaxMmrDifToMatch = lobbySettings.MaxMmrDifToMatch;
+
+    UploadPartsDB();
+    return true;
 }
 
-void DedicatedServer::Run(const std::atomic<bool>& stopRequested) {
+void DedicatedServer::UploadPartsDB() {
+    ++_uploadAttempt;
+    _webRequestsManager->SavePartsDB(services::BuildPartsUpdate(*_catalogue), {}, [this](bool uploaded) {
+        if (uploaded) {
+            StartServer();
+            return;
+        }
+        if (_uploadAttempt >= _options.UploadAttempts) {
+            engine::Log::Error("The part catalogue could not be uploaded after " + std::to_string(_uploadAttempt) +
+                               " attempts: the server does not start");
+            _gaveUp = true;
+            return;
+        }
+        const double wait = _options.FirstRetrySeconds * static_cast<double>(1 << std::min(_uploadAttempt - 1, 6));
+        engine::Log::Warning("Part catalogue upload failed; trying again in " + std::to_string(wait) + " s");
+        _webRequestsManager->Invoke([this] { UploadPartsDB(); }, wait);
+    });
+}
+
+void DedicatedServer::StartServer() {
+    const std::uint16_t port = _autoHostClient->TransportPort();
+    if (!_server->Start(port)) {
+        engine::Log::Error("The game port " + std::to_string(port) + " could not be opened");
+        _gaveUp = true;
+        return;
+    }
+    engine::Log::Info("=== Server listening on port " + std::to_string(_server->Port()) + " ===");
+}
+
+void DedicatedServer::Frame() {
+    _world.Frame();
+    if (_hosting) _hosting->Frame();
+}
+
+int DedicatedServer::Run(const std::atomic<bool>& stopRequested) {
     using Clock = std::chrono::steady_clock;
     const auto framePeriod =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / FrameRate));
     auto nextFrame = Clock::now();
-    while (!stopRequested.load()) {
+    while (!stopRequested.load() && !_gaveUp) {
         nextFrame += framePeriod;
         const auto now = Clock::now();
         // After a stall (suspended process, overloaded host) start afresh
@@ -89,8 +189,9 @@ void DedicatedServer::Run(const std::atomic<bool>& stopRequested) {
             nextFrame = now;
         }
         std::this_thread::sleep_until(nextFrame);
-        _world.Frame();
+        Frame();
     }
+    return _gaveUp ? 1 : 0;
 }
 
 }  // namespace app

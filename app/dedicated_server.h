@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 
 #include "engine/core/clock.h"
 #include "engine/scene/world.h"
@@ -12,12 +14,37 @@ class DevelopperSettings;
 }  // namespace config
 namespace lobby {
 class AutoHostClient;
+class MatchMaker;
+class MirrorPlayersController;
+}  // namespace lobby
+namespace net {
+class NetworkServer;
+}
+namespace mech {
+class MechCatalogue;
+}
+namespace arena {
+class MapCatalogue;
+}
+namespace engine {
+class TemplateRegistry;
 }
 namespace services {
+class MMRController;
 class WebRequestsManager;
 }
 
 namespace app {
+
+class MatchHosting;
+
+struct ServerOptions {
+    // Catalogue, maps and templates.
+    std::filesystem::path AssetsFolder;
+    // Attempts at the part catalogue's upload before the server gives up.
+    int UploadAttempts = 5;
+    double FirstRetrySeconds = 1.0;
+};
 
 // The headless role: one world on the real clock holding the application's
 // start-up components, stepped at a fixed rate until asked to stop.
@@ -26,13 +53,16 @@ public:
     static constexpr double FrameRate = 50.0;
 
     // The configuration comes from the application's data folder (engine::AppDataDir()).
-    explicit DedicatedServer(std::uint64_t seed);
+    explicit DedicatedServer(std::uint64_t seed, ServerOptions options = {});
+    ~DedicatedServer();
 
-    // Runs the first frame, in which the components start in their order;
-    // false when the server cannot run.
+    // Runs the first frame, in which the components start in their order,
+    // loads the content and starts the part catalogue's upload; false when the
+    // server cannot run.
     bool Start();
-    // Runs frames, sleeping until each is due, until stopRequested turns true.
-    void Run(const std::atomic<bool>& stopRequested);
+    // Runs frames, sleeping until each is due, until stopRequested turns true
+    // or the server gives up; the process's exit code.
+    int Run(const std::atomic<bool>& stopRequested);
 
 private:
     engine::RealClock _clock;
@@ -41,6 +71,23 @@ private:
     config::DevelopperSettings* _developperSettings;
     lobby::AutoHostClient* _autoHostClient;
     services::WebRequestsManager* _webRequestsManager;
+
+    // The game port opens only once the part catalogue reached the web service.
+    void UploadPartsDB();
+    void StartServer();
+    void Frame();
+
+    ServerOptions _options;
+    net::NetworkServer* _server = nullptr;
+    services::MMRController* _ratings = nullptr;
+    lobby::MatchMaker* _matchMaker = nullptr;
+    lobby::MirrorPlayersController* _players = nullptr;
+    std::unique_ptr<MatchHosting> _hosting;
+    std::shared_ptr<const mech::MechCatalogue> _catalogue;
+    std::shared_ptr<const arena::MapCatalogue> _maps;
+    std::unique_ptr<engine::TemplateRegistry> _templates;
+    int _uploadAttempt = 0;
+    bool _gaveUp = false;
 };
 
 }  // namespace app

@@ -6,6 +6,8 @@
 #include "arena/match_manager.h"
 #include "config/developper_settings.h"
 #include "engine/scene/world.h"
+#include "mech/player_mech_controller.h"
+#include "mech/stats.h"
 #include "net/network_identity.h"
 
 namespace arena {
@@ -67,6 +69,7 @@ void BloodMoonManager::Update() {
             Shrink();
         return;
     }
+    DamageMechsOutside();
     if (Closed())
         return;
     if (CurrentSize > static_cast<float>(SizeToGo.Get())) {
@@ -76,6 +79,26 @@ void BloodMoonManager::Update() {
     IntervalTime -= World().DeltaTime();
     if (IntervalTime <= 0.0f)
         StartInterval();
+}
+
+void BloodMoonManager::DamageMechsOutside() {
+    MatchManager* manager = _matchManager.Get();
+    if (!manager)
+        return;
+    const float percent = Area().GetGameObject().GetComponent<BloodMoonArea>()
+                              ? Area().GetGameObject().GetComponent<BloodMoonArea>()->DamagePercent
+                              : BloodMoonArea().DamagePercent;
+    const engine::Vector3 centre = GetTransform().Position();
+    // The damaging area is everything beyond the zone's size from its centre:
+    // the safe ground shrinks with it. The mech's own rule spaces the hits.
+    for (auto* mech : manager->GetGameObject().GetComponentsInChildren<mech::PlayerMechController>()) {
+        if (!mech->Stats || mech->MatchId != manager->MatchId || mech->Stats->IsDead.Get())
+            continue;
+        const engine::Vector3 at = mech->GetTransform().Position();
+        const float dx = at.x - centre.x, dz = at.z - centre.z;
+        if (dx * dx + dz * dz > CurrentSize * CurrentSize)
+            mech->Stats->MapZoneDamage(percent);
+    }
 }
 
 void BloodMoonManager::StartInterval() {

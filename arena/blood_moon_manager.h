@@ -49,6 +49,7 @@ public:
 private:
     void StartInterval();
     void Shrink();
+    void DamageMechsOutside();
     engine::Transform& Area() const;
 
     engine::Ref<MatchManager> _matchManager;

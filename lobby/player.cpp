@@ -103,6 +103,13 @@ const net::TargetCall<Player> Player::kTargetBeginGameSpectatorMode{"TargetBegin
 
 Player* Player::LocalPlayer() { return g_localPlayer; }
 
+engine::GameObject& BuildPlayerObject(engine::World& world) {
+    engine::GameObject& object = world.CreateGameObject("LobbyPlayer");
+    object.AddComponent<net::NetworkIdentity>().SetTemplateId(Player::kTemplateId);
+    object.AddComponent<Player>();
+    return object;
+}
+
 // ---- lifecycle ----
 
 void Player::OnStartServer() {

@@ -293,5 +293,8 @@ private:
     arena::MechInMatch _mech;
 };
 
+// The object of one connection's lobby player, on the server and on clients alike.
+engine::GameObject& BuildPlayerObject(engine::World& world);
+
 }  // namespace MirrorLobby
 }  // namespace lobby
