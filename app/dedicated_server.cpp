@@ -21,6 +21,7 @@
 #include "lobby/mirror_players_controller.h"
 #include "lobby/player.h"
 #include "mech/mech_catalogue.h"
+#include "mech/robot_parts.h"
 #include "net/enet_transport.h"
 #include "net/network_server.h"
 #include "mech/player_mech_controller.h"
@@ -113,6 +114,7 @@ bool DedicatedServer::Start() {
         return false;
     }
     _maps = maps.Catalogue;
+    mech::RobotParts::SharedCatalogue = _catalogue;
     _templates = std::make_unique<engine::TemplateRegistry>();
     _templates->LoadFolder(_options.AssetsFolder / "templates");
 
@@ -123,6 +125,8 @@ bool DedicatedServer::Start() {
     _hosting = std::make_unique<MatchHosting>(_clock, _world, *_server, _webRequestsManager, _catalogue, _maps,
                                               *_templates, *_matchMaker);
     _hosting->Ratings = _ratings->Settings();
+    _hosting->Zone = _options.Zone;
+    _hosting->MatchTiming = _options.MatchTiming;
     _matchMaker->SelectMap = [this](lobby::MatchMode mode, lobby::MatchTeamMode team) -> int16_t {
         return static_cast<int16_t>(
             _maps->SelectRandomMap(mode, team, [this](int n) { return _world.Rng().Range(0, n); }));
@@ -169,6 +173,8 @@ void DedicatedServer::StartServer() {
     }
     engine::Log::Info("=== Server listening on port " + std::to_string(_server->Port()) + " ===");
 }
+
+bool DedicatedServer::Listening() const { return _server && _server->Active(); }
 
 void DedicatedServer::Frame() {
     _world.Frame();

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/match_hosting.h"
+
 #include "engine/core/clock.h"
 #include "engine/scene/world.h"
 
@@ -39,6 +41,9 @@ namespace app {
 class MatchHosting;
 
 struct ServerOptions {
+    // The blood moon's schedule and the referee's check times of every match.
+    ZoneSettings Zone;
+    arena::MatchManager::Timing MatchTiming;
     // Catalogue, maps and templates.
     std::filesystem::path AssetsFolder;
     // Attempts at the part catalogue's upload before the server gives up.
@@ -63,6 +68,15 @@ public:
     // Runs frames, sleeping until each is due, until stopRequested turns true
     // or the server gives up; the process's exit code.
     int Run(const std::atomic<bool>& stopRequested);
+    // One frame of the lobby and of every match, for a caller with its own loop.
+    void Frame();
+    // The game port is open.
+    bool Listening() const;
+    // The server could not start listening and will not.
+    bool GaveUp() const { return _gaveUp; }
+    net::NetworkServer* Server() const { return _server; }
+    MatchHosting* Hosting() const { return _hosting.get(); }
+    lobby::MatchMaker* Matches() const { return _matchMaker; }
 
 private:
     engine::RealClock _clock;
@@ -75,7 +89,6 @@ private:
     // The game port opens only once the part catalogue reached the web service.
     void UploadPartsDB();
     void StartServer();
-    void Frame();
 
     ServerOptions _options;
     net::NetworkServer* _server = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "arena/arena_objects.h"
 #include "arena/blood_moon_manager.h"
 #include "arena/booster_box.h"
 #include "arena/map.h"
@@ -17,23 +18,6 @@
 namespace app {
 
 using lobby::MirrorLobby::Match;
-
-engine::GameObject& BuildBloodMoonObject(engine::World& world, engine::Transform* parent) {
-    engine::GameObject& object = world.CreateGameObject("BloodMoon", parent);
-    object.AddComponent<net::NetworkIdentity>().SetTemplateId(kBloodMoonTemplate);
-    object.AddComponent<arena::BloodMoonManager>();
-    object.AddComponent<arena::BloodMoonArea>();
-    object.SetTag("MapDamage");
-    return object;
-}
-
-engine::GameObject& BuildBoosterBoxObject(engine::World& world, engine::Transform* parent) {
-    engine::GameObject& object = world.CreateGameObject("BoosterBox", parent);
-    object.SetTag("Box");
-    object.AddComponent<net::NetworkIdentity>().SetTemplateId(kBoosterBoxTemplate);
-    object.AddComponent<arena::BoosterBox>();
-    return object;
-}
 
 MatchHosting::MatchHosting(engine::Clock& clock, engine::World& lobbyWorld, net::NetworkServer& server,
                            services::WebRequestsManager* web, std::shared_ptr<const mech::MechCatalogue> catalogue,
@@ -60,6 +44,7 @@ void MatchHosting::Begin(const std::shared_ptr<Match>& match) {
                            " could not be built");
     engine::GameObject& object = running->World->CreateGameObject("Match " + match->MatchId);
     auto& manager = object.AddComponent<arena::MatchManager>();
+    manager.Times = MatchTiming;
     running->Manager = &manager;
     _running.push_back(std::move(running));
     manager.Initialize(match, _registry, *this, nullptr);
@@ -125,7 +110,7 @@ void MatchHosting::SpawnBoosterBoxes(arena::MatchManager& manager) {
     const net::Guid key = lobby::MatchExtensions::ToGuid(manager.MatchId);
     for (size_t i = 0; i < points->ChildCount(); ++i) {
         engine::Transform* point = points->GetChild(i);
-        engine::GameObject& box = BuildBoosterBoxObject(*running->World, &manager.GetTransform());
+        engine::GameObject& box = arena::BuildBoosterBoxObject(*running->World, &manager.GetTransform());
         box.GetTransform().SetPosition(point->Position());
         box.GetTransform().SetRotation(point->Rotation());
         box.GetComponent<arena::BoosterBox>()->ActiveEnergyBox(key);
@@ -148,7 +133,7 @@ void MatchHosting::SpawnBloodMoon(arena::MatchManager& manager) {
     RunningMatch* running = Find(manager);
     if (!running)
         return;
-    engine::GameObject& object = BuildBloodMoonObject(*running->World, &manager.GetTransform());
+    engine::GameObject& object = arena::BuildBloodMoonObject(*running->World, &manager.GetTransform());
     auto* zone = object.GetComponent<arena::BloodMoonManager>();
     zone->IntervalTime = Zone.FirstPause;
     zone->CurrentSize = Zone.StartSize;

@@ -39,12 +39,6 @@ struct ZoneSettings {
     float DamagePercent = 0.1f;
 };
 
-// Network templates the server builds in code; clients build the same.
-inline constexpr const char* kBloodMoonTemplate = "arena/blood_moon";
-inline constexpr const char* kBoosterBoxTemplate = "arena/booster_box";
-engine::GameObject& BuildBloodMoonObject(engine::World& world, engine::Transform* parent = nullptr);
-engine::GameObject& BuildBoosterBoxObject(engine::World& world, engine::Transform* parent = nullptr);
-
 class MatchHosting : public lobby::MatchHost, public arena::MatchEnvironment, public lobby::LobbyServices {
 public:
     MatchHosting(engine::Clock& clock, engine::World& lobbyWorld, net::NetworkServer& server,
@@ -54,6 +48,7 @@ public:
     ~MatchHosting() override;
 
     ZoneSettings Zone;
+    arena::MatchManager::Timing MatchTiming;
     services::MMRSettings Ratings;
 
     // The match maker's begin: the match's World, map and referee.
