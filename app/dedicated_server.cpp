@@ -118,7 +118,7 @@ bool DedicatedServer::Start() {
     _templates = std::make_unique<engine::TemplateRegistry>();
     _templates->LoadFolder(_options.AssetsFolder / "templates");
 
-    auto transport = std::make_unique<net::EnetServerTransport>();
+    auto transport = std::make_unique<net::EnetServerTransport>(_options.Transport);
     _server = &_world.AddSystem(std::make_unique<net::NetworkServer>(std::move(transport)));
     _server->PlayerFactory = [this](net::ConnectionId) { return &lobby::MirrorLobby::BuildPlayerObject(_world); };
     lobbySettings.MaxMmrDifToMatch = _ratings->Settings().MaxMmrDifToMatch;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/match_hosting.h"
+#include "net/transport.h"
 
 #include "engine/core/clock.h"
 #include "engine/scene/world.h"
@@ -44,6 +45,8 @@ struct ServerOptions {
     // The blood moon's schedule and the referee's check times of every match.
     ZoneSettings Zone;
     arena::MatchManager::Timing MatchTiming;
+    // Limits of the game port (many local clients need more peers per address).
+    net::TransportSettings Transport;
     // Catalogue, maps and templates.
     std::filesystem::path AssetsFolder;
     // Attempts at the part catalogue's upload before the server gives up.
@@ -77,6 +80,7 @@ public:
     net::NetworkServer* Server() const { return _server; }
     MatchHosting* Hosting() const { return _hosting.get(); }
     lobby::MatchMaker* Matches() const { return _matchMaker; }
+    const std::shared_ptr<const arena::MapCatalogue>& Maps() const { return _maps; }
 
 private:
     engine::RealClock _clock;

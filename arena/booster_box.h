@@ -21,6 +21,8 @@ int32_t BoxHitDamage(const mech::DamageRecord& hit, float compatibility, int16_t
 
 class BoosterBox : public net::NetworkedComponent {
 public:
+    // Its hit numbers share the mech's call name and arguments.
+    static constexpr std::string_view kNetworkName = "BoosterBox";
     static constexpr double kActivationDelay = 0.2;
     static constexpr double kRemoveDelay = 0.1;
 

@@ -1,11 +1,14 @@
 #include "tools/scripted_client/scripted_client.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "arena/arena_objects.h"
+#include "arena/maps_controller.h"
 #include "engine/core/log.h"
 #include "mech/movement_controller.h"
 #include "mech/player_mech_controller.h"
+#include "mech/stats.h"
 #include "net/enet_transport.h"
 #include "net/network_identity.h"
 
@@ -19,6 +22,9 @@ using lobby::MirrorLobby::Player;
 namespace {
 
 // Steers the mech: the client's only input.
+// How far from the middle a scripted mech goes round.
+constexpr float kCircleRadius = 6.0f;
+
 class Stick : public engine::Component, public mech::MovementInput {
 public:
     float GetHorizontalValue() const override { return H; }
@@ -44,8 +50,8 @@ mech::ClientLoadout StarterLoadout() {
 }
 
 ScriptedClient::ScriptedClient(engine::Clock& clock, uint64_t seed, engine::TemplateRegistry& templates,
-                               ClientPlan plan)
-    : _world(clock, seed), _plan(std::move(plan)) {
+                               std::shared_ptr<const arena::MapCatalogue> maps, ClientPlan plan)
+    : _world(clock, seed), _maps(std::move(maps)), _plan(std::move(plan)) {
     _world.SetTemplateRegistry(&templates);
     _world.CreateGameObject("Camera").SetTag("MainCamera");
     _client = &_world.AddSystem(std::make_unique<net::NetworkClient>(std::make_unique<net::EnetClientTransport>()));
@@ -122,16 +128,20 @@ void ScriptedClient::Wire(Player& player) {
             return;
         _matchId = matchId;
         _playerIndex = index;
-        _phase = Phase::Lobby;
+        // The last place of a public match begins it before the join result goes out.
+        if (_phase != Phase::InMatch && _phase != Phase::Watching)
+            _phase = Phase::Lobby;
     };
     e.PlayerCountUpdated = [this](uint16_t players, uint16_t, uint16_t) { _playerCount = players; };
     e.BeginGame = [this] {
         _sawBegin = true;
+        LoadMap();
         _phase = Phase::InMatch;
         _spawnAt = _world.Time() + 1.0;  // the map scene loads first
     };
     e.BeginGameSpectatorMode = [this] {
         _sawBegin = true;
+        LoadMap();
         _phase = Phase::Watching;
         if (Player* p = Lobby())
             p->CmdInitializeSpectator();
@@ -181,6 +191,14 @@ void ScriptedClient::OnConnected() {
     }
 }
 
+void ScriptedClient::LoadMap() {
+    Player* p = Lobby();
+    if (_mapLoaded || !_maps || !p || !p->CurrentMatch.Get())
+        return;
+    _mapLoaded = true;
+    arena::MapsController::LoadMatchMap(_world, _maps, p->CurrentMatch.Get()->MapIndex);
+}
+
 void ScriptedClient::Steer() {
     mech::PlayerMechController* mech = OwnMech();
     if (!mech)
@@ -188,20 +206,38 @@ void ScriptedClient::Steer() {
     auto* stick = mech->GetComponent<Stick>();
     if (!stick)
         stick = &mech->GetGameObject().AddComponent<Stick>();
-    // Towards the middle of the arena, where the zone closes last; a mech
-    // close to it waits there.
-    const engine::Vector3 at = mech->GetTransform().Position();
-    const float length = std::sqrt(at.x * at.x + at.z * at.z);
-    if (length < 1.0f) {
+    if (mech->Stats && mech->Stats->IsDead.Get()) {
+        // A dead pilot watches: its mech no longer reports poses.
         stick->H = stick->V = 0.0f;
+        if (mech->MovementController && mech->MovementController->Enabled())
+            mech->MovementController->SetEnabled(false);
         return;
     }
-    stick->H = -at.x / length;
-    stick->V = -at.z / length;
+    // Into the open middle of the arena, then round it at a distance: away
+    // from walls, moving as a player would, but not into the zone's last
+    // circle (until it can shoot, the zone is what ends the match).
+    const engine::Vector3 at = mech->GetTransform().Position();
+    const float distance = std::sqrt(at.x * at.x + at.z * at.z);
+    if (distance < 0.01f) {
+        stick->H = 1.0f;
+        stick->V = 0.0f;
+        return;
+    }
+    const float inX = -at.x / distance, inZ = -at.z / distance;
+    if (distance > kCircleRadius) {
+        stick->H = inX;
+        stick->V = inZ;
+    } else {
+        // Tangential, with a little outwards when too close.
+        const float out = distance < kCircleRadius - 1.0f ? 0.5f : 0.0f;
+        stick->H = -inZ - out * inX;
+        stick->V = inX - out * inZ;
+    }
 }
 
 void ScriptedClient::Frame() {
     _world.Frame();
+    _mostMechsSeen = std::max(_mostMechsSeen, MechsSeen());
     Player* p = Lobby();
     if (p && !_wired)
         Wire(*p);
@@ -224,13 +260,16 @@ void ScriptedClient::Frame() {
         _nextSpectateSearch = now + 1.0;
         p->CmdSearchGameToSpectate();
     }
-    if (_phase == Phase::InMatch && _spawnAt >= 0.0 && now >= _spawnAt) {
+    if (_phase == Phase::InMatch && _mapLoaded && _spawnAt >= 0.0 && now >= _spawnAt) {
         _spawnAt = -1.0;
         const auto loadout = StarterLoadout();
         p->CmdInitializePlayer(loadout.Body, loadout.Pilot, loadout.LeftArm, loadout.RightArm, loadout.Shoulder,
                                loadout.Tail);
     }
-    if (_phase == Phase::InMatch)
+    // The record with the map may come a little after the begin.
+    if (_phase == Phase::InMatch || _phase == Phase::Watching)
+        LoadMap();
+    if (_phase == Phase::InMatch && _mapLoaded)
         Steer();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // A headless client that speaks the game's real protocol: it connects,
 // identifies itself with a ticket from the web service, searches, hosts, joins
-// or watches a match, reports ready, has its mech spawned, walks it towards
-// the middle of the arena and leaves when the end-of-match panel comes. Tests
+// or watches a match, reports ready, has its mech spawned, walks it about and
+// leaves when the end-of-match panel comes. Tests
 // and the demo drive many of them in one process.
 
 #include <cstdint>
@@ -18,6 +18,9 @@
 #include "mech/loadout_validation.h"
 #include "net/network_client.h"
 
+namespace arena {
+class MapCatalogue;
+}
 namespace mech {
 class PlayerMechController;
 }
@@ -49,7 +52,9 @@ mech::ClientLoadout StarterLoadout();
 
 class ScriptedClient {
 public:
-    ScriptedClient(engine::Clock& clock, uint64_t seed, engine::TemplateRegistry& templates, ClientPlan plan);
+    // The maps are the server's: a begun match's map is built here as on the server.
+    ScriptedClient(engine::Clock& clock, uint64_t seed, engine::TemplateRegistry& templates,
+                   std::shared_ptr<const arena::MapCatalogue> maps, ClientPlan plan);
     ~ScriptedClient();
 
     bool Connect(const std::string& host, uint16_t port);
@@ -67,8 +72,9 @@ public:
     std::vector<lobby::MatchResult> JoinResults() const { return _joinResults; }
     lobby::MirrorLobby::Player* Lobby() const;
     mech::PlayerMechController* OwnMech() const;
-    // Mechs of the match this client sees.
+    // Mechs of the match this client sees, now and at most at once.
     size_t MechsSeen() const;
+    size_t MostMechsSeen() const { return _mostMechsSeen; }
     net::NetworkClient& Network() { return *_client; }
     engine::World& World() { return _world; }
 
@@ -76,9 +82,13 @@ private:
     void Wire(lobby::MirrorLobby::Player& player);
     void OnConnected();
     void Steer();
+    void LoadMap();
 
     engine::World _world;
+    std::shared_ptr<const arena::MapCatalogue> _maps;
     ClientPlan _plan;
+    size_t _mostMechsSeen = 0;
+    bool _mapLoaded = false;
     net::NetworkClient* _client = nullptr;
     Phase _phase = Phase::Connecting;
     bool _wired = false;
