@@ -206,7 +206,13 @@ void ScriptedClient::Steer() {
     auto* stick = mech->GetComponent<Stick>();
     if (!stick)
         stick = &mech->GetGameObject().AddComponent<Stick>();
-    if (mech->Stats && mech->Stats->IsDead.Get()) {
+    const bool inControl = mech->GameStarted && mech->MovementController &&
+                           mech->MovementController->CanControl.Get() && !mech->MovementController->LoseControl.Get();
+    if (!inControl && !(mech->Stats && (mech->Stats->IsDead.Get() || mech->Stats->Life.Get() <= 0))) {
+        stick->H = stick->V = 0.0f;  // not in play yet, or knocked out
+        return;
+    }
+    if (mech->Stats && (mech->Stats->IsDead.Get() || mech->Stats->Life.Get() <= 0)) {
         // A dead pilot watches: its mech no longer reports poses.
         stick->H = stick->V = 0.0f;
         if (mech->MovementController && mech->MovementController->Enabled())
