@@ -10,6 +10,7 @@
 #include "lobby/mirror_players_controller.h"
 #include "mech/init_player.h"
 #include "mech/stats.h"
+#include "net/argument_check.h"
 #include "net/network_identity.h"
 #include "net/network_server.h"
 #include "records/match_extensions.h"
@@ -20,8 +21,13 @@ namespace {
 
 Player* g_localPlayer = nullptr;
 
-bool InRange(MatchMode mode) { return static_cast<int32_t>(mode) >= 0 && static_cast<int32_t>(mode) <= 3; }
-bool InRange(MatchTeamMode mode) { return static_cast<int32_t>(mode) >= 0 && static_cast<int32_t>(mode) <= 2; }
+// Both enumerations in range; anything else costs the sender like a malformed message.
+net::ArgumentCheck Modes(MatchMode matchType, MatchTeamMode teamMode) {
+    net::ArgumentCheck check;
+    check.Enum("matchType", matchType, MatchMode::LAST_STANDING, MatchMode::TUTORIAL)
+        .Enum("matchPlayerModeType", teamMode, MatchTeamMode::ALONE, MatchTeamMode::THREE_PLAYERS_TEAM);
+    return check;
+}
 
 // Names travel as text the server logs and other clients show: printable and bounded.
 bool PlainText(const std::string& text, size_t maxBytes) {
@@ -198,8 +204,12 @@ void Player::HandleCmdSetPlayerInitialInfo(std::string name, std::string databas
         return;
     }
     _identifyTaken = true;
-    if (!PlainText(name, Limits.MaxNameBytes) || !PlainText(databaseId, Limits.MaxDatabaseIdBytes) ||
-        identityTicket.empty() || identityTicket.size() > Limits.MaxTicketBytes || !Services) {
+    const bool bounded = AcceptArguments(net::ArgumentCheck()
+                                             .Length("name", name, Limits.MaxNameBytes)
+                                             .Length("databaseId", databaseId, Limits.MaxDatabaseIdBytes)
+                                             .Length("identityTicket", identityTicket, Limits.MaxTicketBytes));
+    if (!bounded || !PlainText(name, Limits.MaxNameBytes) || !PlainText(databaseId, Limits.MaxDatabaseIdBytes) ||
+        identityTicket.empty() || !Services) {
         Refuse("CmdSetPlayerInitialInfo", "malformed identity");
         DisconnectWithMessage(MirrorMessage::PLAYER_FAILED_TO_CONNECT);
         return;
@@ -257,12 +267,12 @@ void Player::HandleCmdReadyPlayerCountUpdated(bool ready) {
 void Player::HandleCmdSetVorpelInfo(mech::VorpelInfoRef vorpel) {
     if (!Admit("CmdSetVorpelInfo"))
         return;
-    auto longer = [](const mech::OptionalString& text, size_t limit) { return text && text->size() > limit; };
-    if (vorpel && (longer(vorpel->Genes, Limits.MaxGenesBytes) || longer(vorpel->VorpelId, Limits.MaxDatabaseIdBytes) ||
-                   longer(vorpel->Name, Limits.MaxNameBytes) || longer(vorpel->Class, Limits.MaxNameBytes))) {
-        Refuse("CmdSetVorpelInfo", "creature record too large");
+    if (vorpel && !AcceptArguments(net::ArgumentCheck()
+                                       .Length("Genes", vorpel->Genes, Limits.MaxGenesBytes)
+                                       .Length("VorpelId", vorpel->VorpelId, Limits.MaxDatabaseIdBytes)
+                                       .Length("Name", vorpel->Name, Limits.MaxNameBytes)
+                                       .Length("Class", vorpel->Class, Limits.MaxNameBytes)))
         return;
-    }
     VorpelInfo.Set(std::move(vorpel));
 }
 
@@ -277,7 +287,7 @@ void Player::HandleCmdHostGame(bool publicMatch, MatchMode matchType, MatchTeamM
         engine::Log::Info("<color=red>Game hosted failed</color>");
         kTargetHostGame.Send(*this, false, MatchId.Get(), PlayerIndex.Get());
     };
-    if (!InRange(matchType) || !InRange(teamMode) || !MatchMaker::IsPlayable(matchType, teamMode))
+    if (!AcceptArguments(Modes(matchType, teamMode)) || !MatchMaker::IsPlayable(matchType, teamMode))
         return refuse("no such mode and team mode");
     if (!Free())
         return refuse("already in a match or a search");
@@ -370,7 +380,7 @@ void Player::HandleCmdJoinToPrivateMatch(std::string matchId) {
 void Player::HandleCmdSearchGame(MatchMode matchType, MatchTeamMode teamMode) {
     if (!Admit("CmdSearchGame"))
         return;
-    if (!InRange(matchType) || !InRange(teamMode) || !MatchMaker::IsPlayable(matchType, teamMode) ||
+    if (!AcceptArguments(Modes(matchType, teamMode)) || !MatchMaker::IsPlayable(matchType, teamMode) ||
         matchType == MatchMode::TRAINING || matchType == MatchMode::TUTORIAL) {
         Refuse("CmdSearchGame", "no public search of that mode");
         return;
