@@ -118,6 +118,14 @@ bool DedicatedServer::Start() {
     _templates = std::make_unique<engine::TemplateRegistry>();
     _templates->LoadFolder(_options.AssetsFolder / "templates");
 
+    // Players behind one address (a home network, a carrier's NAT, a local demo).
+    if (_configuration->GetProperty(PeersPerAddressProperty)) {
+        std::vector<std::string> errors;
+        int16_t peers = 0;
+        _configuration->GetInt16(PeersPerAddressProperty).TakeInto(peers, errors);
+        for (const std::string& error : errors) engine::Log::Warning(error);
+        if (peers > 0) _options.Transport.PeersPerAddress = static_cast<size_t>(peers);
+    }
     auto transport = std::make_unique<net::EnetServerTransport>(_options.Transport);
     _server = &_world.AddSystem(std::make_unique<net::NetworkServer>(std::move(transport)));
     _server->PlayerFactory = [this](net::ConnectionId) { return &lobby::MirrorLobby::BuildPlayerObject(_world); };

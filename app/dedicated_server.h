@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "app/match_hosting.h"
 #include "net/transport.h"
@@ -59,6 +60,8 @@ struct ServerOptions {
 class DedicatedServer {
 public:
     static constexpr double FrameRate = 50.0;
+    // Optional: connections one address may hold (the transport's default otherwise).
+    static constexpr std::string_view PeersPerAddressProperty = "maxPeersPerAddress";
 
     // The configuration comes from the application's data folder (engine::AppDataDir()).
     explicit DedicatedServer(std::uint64_t seed, ServerOptions options = {});

@@ -32,10 +32,10 @@ namespace app {
 
 // The blood moon's schedule on this server (a template's values).
 struct ZoneSettings {
-    float FirstPause = 20.0f;
-    float StartSize = 40.0f;
-    std::vector<int32_t> StopPositions{28, 16, 8};
-    std::vector<float> TimesToWait{15.0f, 15.0f, 10.0f};
+    float FirstPause = 10.0f;
+    float StartSize = 30.0f;
+    std::vector<int32_t> StopPositions{20, 10};
+    std::vector<float> TimesToWait{10.0f, 8.0f};
     float DamagePercent = 0.1f;
 };
 

@@ -16,10 +16,9 @@
 #include "lobby/match_maker.h"
 #include "net/network_server.h"
 #include "services/auth_token.h"
-#include "services/json_record.h"
-#include "services/transfer_records.h"
 #include "tests/services/service_rig.h"
 #include "tools/scripted_client/scripted_client.h"
+#include "tools/scripted_client/web_accounts.h"
 
 namespace e2e {
 
@@ -42,10 +41,6 @@ inline app::ServerOptions QuickMatches() {
     return options;
 }
 
-struct Account {
-    std::string Id, Name;
-};
-
 class MatchRig {
 public:
     explicit MatchRig(app::ServerOptions options = QuickMatches(), std::string extraConfig = "") {
@@ -65,6 +60,7 @@ public:
         Server = std::make_unique<app::DedicatedServer>(1234, std::move(options));
         _templates.LoadFolder(std::filesystem::path(CLANQOR_ASSETS_DIR) / "templates");
         Web = &Service.AddManager(false);
+        Accounts = std::make_unique<scripted::WebAccounts>(*Web, [this] { Frame(); });
     }
     ~MatchRig() {
         Clients.clear();
@@ -80,49 +76,20 @@ public:
     uint16_t Port() const { return Server->Server()->Port(); }
 
     // Signs up through the web client, confirms by the operator's hand, logs in.
-    Account SignUpAndLogIn(const std::string& name, bool roomManager = false) {
+    scripted::Account SignUpAndLogIn(const std::string& name, bool roomManager = false) {
         const std::string password = "pass-" + name + "-9";
-        bool done = false;
-        Web->SignUp(name, password, name + "@example.org", {}, [&](const services::WebReply&) { done = true; });
-        RunUntil([&] { return done; });
+        Accounts->SignUp(name, password);
         Service.Api->ConfirmUser(name);
         if (roomManager) Service.Api->GrantRoomManager(name);
-        return LogIn(name, password);
-    }
-    Account LogIn(const std::string& name, const std::string& password) {
-        std::optional<services::AuthTokenDTO> token;
-        bool done = false;
-        Web->LogIn(name, password, {}, [&](const services::WebReply& reply) {
-            if (reply.Outcome == services::WebOutcome::Success)
-                token = services::ReadRecord<services::AuthTokenDTO>(reply.Text);
-            done = true;
-        });
-        RunUntil([&] { return done; });
-        if (!token) return {};
-        // What the log-in screen keeps of the answer.
-        Authentication::AuthToken::PlayerDatabaseId = token->id;
-        Authentication::AuthToken::Username = token->username;
-        Authentication::AuthToken::AccessToken = token->accessToken;
-        Authentication::AuthToken::IsRoomManager = token->isRoomManager;
-        return {token->id, token->username};
-    }
-    // A fresh single-use ticket of the account last logged in.
-    std::string Ticket() {
-        std::optional<std::string> ticket;
-        bool done = false;
-        Web->RequestIdentityTicket({}, [&](std::optional<std::string> t) {
-            ticket = std::move(t);
-            done = true;
-        });
-        RunUntil([&] { return done; });
-        return ticket.value_or("");
+        return Accounts->LogIn(name, password).value_or(scripted::Account{});
     }
 
     // An account, logged in, with a client connected to the server.
     scripted::ScriptedClient& Join(const std::string& name, scripted::ClientRole role, std::string matchId = "",
                                    int startWithPlayers = 0, bool roomManager = false) {
-        const Account account = SignUpAndLogIn(name, roomManager);
-        scripted::ClientPlan plan{account.Name, account.Id, Ticket(), role, std::move(matchId), startWithPlayers};
+        const scripted::Account account = SignUpAndLogIn(name, roomManager);
+        scripted::ClientPlan plan{account.Name, account.Id, Accounts->Ticket(), role, std::move(matchId),
+                                  startWithPlayers};
         return Connect(std::move(plan));
     }
     scripted::ScriptedClient& Connect(scripted::ClientPlan plan) {
@@ -161,6 +128,7 @@ public:
     engine::RealClock Clock;
     std::unique_ptr<app::DedicatedServer> Server;
     services::WebRequestsManager* Web = nullptr;
+    std::unique_ptr<scripted::WebAccounts> Accounts;
     std::vector<std::unique_ptr<scripted::ScriptedClient>> Clients;
 
 private:
