@@ -9,9 +9,11 @@
 #include "arena/arena_map_components.h"
 #include "arena/buffs_components.h"
 #include "arena/buffs_controller.h"
+#include "arena/weapon_components.h"
 #include "engine/core/log.h"
 #include "engine/nav/nav_components.h"
 #include "engine/physics/physics_components.h"
+#include "engine/scene/template_registry.h"
 #include "config/app_configuration.h"
 #include "config/developper_settings.h"
 #include "arena/map_catalogue.h"
@@ -24,6 +26,7 @@
 #include "mech/robot_parts.h"
 #include "net/enet_transport.h"
 #include "net/network_server.h"
+#include "mech/mech_catalogue.h"
 #include "mech/player_mech_controller.h"
 #include "mech/stats.h"
 #include "mech/stats_components.h"
@@ -43,6 +46,7 @@ void RegisterComponentTypes() {
     mech::RegisterPlayerMechComponents();
     mech::RegisterStatsComponents();
     arena::RegisterBuffsComponents();
+    arena::RegisterWeaponComponents();
 }
 
 // Every mech's stats and buffs start from the template's values, overridden by
@@ -58,8 +62,11 @@ void ApplyConfiguration(Settings& settings) {
 
 }  // namespace
 
+std::filesystem::path DedicatedServer::DefaultAssetsFolder() { return CLANQOR_DEFAULT_ASSETS_DIR; }
+
 DedicatedServer::DedicatedServer(std::uint64_t seed, ServerOptions options)
     : _world(_clock, seed), _options(std::move(options)) {
+    if (_options.AssetsFolder.empty()) _options.AssetsFolder = DefaultAssetsFolder();
     RegisterComponentTypes();
     mech::Stats::ApplyConfiguration = [](mech::StatsSettings& s) { ApplyConfiguration(s); };
     arena::BuffsController::ApplyConfiguration = [](arena::BuffSettings& s) { ApplyConfiguration(s); };
@@ -115,8 +122,8 @@ bool DedicatedServer::Start() {
     }
     _maps = maps.Catalogue;
     mech::RobotParts::SharedCatalogue = _catalogue;
-    _templates = std::make_unique<engine::TemplateRegistry>();
-    _templates->LoadFolder(_options.AssetsFolder / "templates");
+    if (!LoadTemplates())
+        return false;
 
     // Players behind one address (a home network, a carrier's NAT, a local demo).
     if (_configuration->GetProperty(PeersPerAddressProperty)) {
@@ -131,7 +138,7 @@ bool DedicatedServer::Start() {
     _server->PlayerFactory = [this](net::ConnectionId) { return &lobby::MirrorLobby::BuildPlayerObject(_world); };
     lobbySettings.MaxMmrDifToMatch = _ratings->Settings().MaxMmrDifToMatch;
     _hosting = std::make_unique<MatchHosting>(_clock, _world, *_server, _webRequestsManager, _catalogue, _maps,
-                                              *_templates, *_matchMaker);
+                                              engine::TemplateRegistry::Global(), *_matchMaker);
     _hosting->Ratings = _ratings->Settings();
     _hosting->Zone = _options.Zone;
     _hosting->MatchTiming = _options.MatchTiming;
@@ -151,6 +158,25 @@ bool DedicatedServer::Start() {
 
     UploadPartsDB();
     return true;
+}
+
+bool DedicatedServer::LoadTemplates() {
+    engine::TemplateRegistry& templates = engine::TemplateRegistry::Global();
+    templates.Clear();
+    // The registry logs each refused file itself, with its file and field.
+    bool ready = templates.LoadFolder(_options.AssetsFolder / "templates");
+    if (ready) {
+        std::vector<std::string> problems;
+        try {
+            problems = arena::CheckWeaponTemplates(templates, *_catalogue);
+        } catch (const std::exception& e) {
+            problems.push_back(e.what());
+        }
+        for (const std::string& problem : problems) engine::Log::Error(problem);
+        ready = problems.empty();
+    }
+    if (!ready) engine::Log::Error("Server not started: fix the content under " + _options.AssetsFolder.string());
+    return ready;
 }
 
 void DedicatedServer::UploadPartsDB() {

@@ -63,6 +63,9 @@ public:
     // Optional: connections one address may hold (the transport's default otherwise).
     static constexpr std::string_view PeersPerAddressProperty = "maxPeersPerAddress";
 
+    // The content shipped with the build: catalogue, maps and templates.
+    static std::filesystem::path DefaultAssetsFolder();
+
     // The configuration comes from the application's data folder (engine::AppDataDir()).
     explicit DedicatedServer(std::uint64_t seed, ServerOptions options = {});
     ~DedicatedServer();
@@ -86,6 +89,10 @@ public:
     const std::shared_ptr<const arena::MapCatalogue>& Maps() const { return _maps; }
 
 private:
+    // Loads the object templates and checks the weapons' among them; false
+    // (each fault logged with its file and field) when any is refused.
+    bool LoadTemplates();
+
     engine::RealClock _clock;
     engine::World _world;
     config::AppConfiguration* _configuration;
@@ -105,7 +112,6 @@ private:
     std::unique_ptr<MatchHosting> _hosting;
     std::shared_ptr<const mech::MechCatalogue> _catalogue;
     std::shared_ptr<const arena::MapCatalogue> _maps;
-    std::unique_ptr<engine::TemplateRegistry> _templates;
     int _uploadAttempt = 0;
     bool _gaveUp = false;
 };

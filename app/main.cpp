@@ -46,8 +46,10 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", dataDir,
                    "Folder holding application.config and the preferences "
                    "(default: $XDG_DATA_HOME/clanqor or ~/.local/share/clanqor)");
-    std::string assetsDir = CLANQOR_DEFAULT_ASSETS_DIR;
-    cli.add_option("--assets-dir", assetsDir, "Folder of the game's content");
+    // One content folder for either role.
+    std::string assetsDir = app::DedicatedServer::DefaultAssetsFolder().string();
+    cli.add_option("--assets-dir", assetsDir, "Folder of the game's content: catalogue, templates, models")
+        ->capture_default_str();
 #ifdef CLANQOR_WITH_CLIENT
     app::ClientOptions client;
     cli.add_option("--width", client.Width, "Window width in pixels (client)")->check(CLI::Range(320, 7680));

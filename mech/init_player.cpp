@@ -11,6 +11,7 @@
 #include "mech/movement_controller.h"
 #include "mech/player_mech_controller.h"
 #include "mech/robot_parts.h"
+#include "mech/shooter_controller.h"
 #include "mech/stats.h"
 #include "net/network_identity.h"
 #include "net/network_server.h"
@@ -94,6 +95,8 @@ void InitPlayer::SetUp(const ResolvedLoadout& loadout) {
         stats->SetGroup(loadout.Body->PartRaceFilter);
     }
     if (hub) hub->Loadout = loadout;
+    if (auto* shooter = hub ? hub->ShooterController : GetComponent<ShooterController>())
+        shooter->SetWeapons(loadout.RightArm, loadout.LeftArm, loadout.Tail);
     if (stats) {
         stats->SetupStats(loadout.Hp, loadout.Speed, loadout.Skill, loadout.Morale, loadout.DamageToRechargeLeftArm,
                           loadout.Shoulder);
@@ -155,7 +158,8 @@ void InitPlayer::InitOnObserver() {
 // ---------------------------------------------------------------- spawning
 
 engine::GameObject* SpawnMechObject(net::NetworkServer& server, const MechSpawn& spawn) {
-    engine::World& world = spawn.Parent ? spawn.Parent->GetGameObject().World() : server.World();
+    engine::World& world = spawn.Parent ? spawn.Parent->GetGameObject().World()
+                                        : (spawn.World ? *spawn.World : server.World());
     engine::GameObject* object =
         world.Instantiate(PlayerMechController::kTemplateId, spawn.Position, spawn.Rotation, spawn.Parent);
     if (!object) return nullptr;

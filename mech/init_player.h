@@ -88,13 +88,14 @@ inline const net::TargetCall<InitPlayer> InitPlayer::kTargetStartGame{"TargetSta
 
 // Where and for whom a mech is spawned.
 struct MechSpawn {
+    // The match's world; the server's own world when not set.
+    engine::World* World = nullptr;
     net::ConnectionId Owner = 0;  // 0 for a bot
     std::optional<net::Guid> MatchKey;
     std::string MatchId;
     engine::Vector3 Position{0.0f, 1.08f, 0.0f};
     engine::Quaternion Rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    // The match object the mech is placed under; its World is the mech's.
-    // Without one the mech goes into the server's own World.
+    // The match object the mech is placed under; when set, its World is the mech's.
     engine::Transform* Parent = nullptr;
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <thread>
@@ -69,7 +70,8 @@ public:
         if (!Connected() || !owner)
             return;
         owner->GetTransform().SetPosition(position);
-        MovementController::kCmdMove.Send(*owner, position, engine::kQuaternionIdentity, owner->Correction());
+        MovementController::kCmdMove.Send(*owner, net::PackedPose::Pack(position, engine::kQuaternionIdentity),
+                                          owner->Correction());
     }
     // The owner's position (corrections move it) plus `delta`.
     void ReportStep(const engine::Vector3& delta) {
@@ -182,6 +184,24 @@ TEST(ForgedMovesTest, EachForgedStreamIsRefusedOrCorrectedAndCounted) {
          [](const LoopbackMatch& m) {
              ASSERT_GT(m.Refused, 0u);
              EXPECT_LT(m.Farthest, 0.3f / kTick * (MovementController::kMaxCarrySeconds + 0.6f) + 1.0f);
+         }},
+        {"a rotation of all bits set, and a position at the far corner of what a pose can hold",
+         [](LoopbackMatch& m) {
+             for (int i = 0; i < 3; ++i) {
+                 net::PackedPose rotation = net::PackedPose::Pack(m.start, engine::kQuaternionIdentity);
+                 rotation.Rotation = 0xffffffffu;
+                 MovementController::kCmdMove.Send(*m.owner, rotation, m.owner->Correction());
+                 MovementController::kCmdMove.Send(*m.owner, net::PackedPose{32767, -32768, 32767, 0xffffffffu},
+                                                   m.owner->Correction());
+                 m.Step();
+             }
+         },
+         [](const LoopbackMatch& m) {
+             ASSERT_TRUE(m.Connected());
+             const engine::Transform& transform = m.server.Get()->GetTransform();
+             EXPECT_TRUE(engine::IsFinite(transform.Rotation()));
+             EXPECT_TRUE(engine::IsFinite(transform.Position()));
+             EXPECT_LT(glm::length(transform.Position() - m.start), 0.5f);
          }},
         RegainWithNothingDue("a regain-control request while carried",
                              [](LoopbackMatch& m) {
