@@ -134,6 +134,7 @@ bool DedicatedServer::Start() {
         if (peers > 0) _options.Transport.PeersPerAddress = static_cast<size_t>(peers);
     }
     auto transport = std::make_unique<net::EnetServerTransport>(_options.Transport);
+    _transport = transport.get();
     _server = &_world.AddSystem(std::make_unique<net::NetworkServer>(std::move(transport)));
     _server->PlayerFactory = [this](net::ConnectionId) { return &lobby::MirrorLobby::BuildPlayerObject(_world); };
     lobbySettings.MaxMmrDifToMatch = _ratings->Settings().MaxMmrDifToMatch;

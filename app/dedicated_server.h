@@ -22,6 +22,7 @@ class MatchMaker;
 class MirrorPlayersController;
 }  // namespace lobby
 namespace net {
+class EnetServerTransport;
 class NetworkServer;
 }
 namespace mech {
@@ -84,6 +85,8 @@ public:
     // The server could not start listening and will not.
     bool GaveUp() const { return _gaveUp; }
     net::NetworkServer* Server() const { return _server; }
+    // The game port's transport, for its traffic counters.
+    net::EnetServerTransport* Transport() const { return _transport; }
     MatchHosting* Hosting() const { return _hosting.get(); }
     lobby::MatchMaker* Matches() const { return _matchMaker; }
     const std::shared_ptr<const arena::MapCatalogue>& Maps() const { return _maps; }
@@ -106,6 +109,7 @@ private:
 
     ServerOptions _options;
     net::NetworkServer* _server = nullptr;
+    net::EnetServerTransport* _transport = nullptr;
     services::MMRController* _ratings = nullptr;
     lobby::MatchMaker* _matchMaker = nullptr;
     lobby::MirrorPlayersController* _players = nullptr;

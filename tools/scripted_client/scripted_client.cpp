@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "mech/movement_controller.h"
 #include "mech/player_mech_controller.h"
+#include "mech/shooter_controller.h"
 #include "mech/stats.h"
 #include "net/enet_transport.h"
 #include "net/network_identity.h"
@@ -22,8 +23,9 @@ using lobby::MirrorLobby::Player;
 namespace {
 
 // Steers the mech: the client's only input.
-// How far from the middle a scripted mech goes round.
+// How far from the middle a scripted mech goes round, and how often it shoots.
 constexpr float kCircleRadius = 6.0f;
+constexpr double kShotInterval = 0.6;
 
 class Stick : public engine::Component, public mech::MovementInput {
 public:
@@ -199,6 +201,33 @@ void ScriptedClient::LoadMap() {
     arena::MapsController::LoadMatchMap(_world, _maps, p->CurrentMatch.Get()->MapIndex);
 }
 
+void ScriptedClient::Fire(mech::PlayerMechController& own, const engine::Vector3& at) {
+    auto* shooter = own.GetComponent<mech::ShooterController>();
+    if (!shooter || _world.Time() < _nextShot)
+        return;
+    // The right arm at the nearest other mech still standing.
+    const engine::Vector3* target = nullptr;
+    engine::Vector3 nearest{};
+    float best = 1e9f;
+    for (size_t i = 0; i < _world.ObjectCount(); ++i) {
+        engine::GameObject& object = _world.ObjectAt(i);
+        auto* other = object.GetComponent<mech::PlayerMechController>();
+        if (!other || other == &own || object.IsDestroyed() || (other->Stats && other->Stats->IsDead.Get()))
+            continue;
+        const engine::Vector3 p = object.GetTransform().Position();
+        const float d = (p.x - at.x) * (p.x - at.x) + (p.z - at.z) * (p.z - at.z);
+        if (d < best) {
+            best = d;
+            nearest = p;
+            target = &nearest;
+        }
+    }
+    if (!target)
+        return;
+    _nextShot = _world.Time() + kShotInterval;
+    shooter->CmdUseRightArmToPosition(*target);
+}
+
 void ScriptedClient::Steer() {
     mech::PlayerMechController* mech = OwnMech();
     if (!mech)
@@ -220,9 +249,10 @@ void ScriptedClient::Steer() {
         return;
     }
     // Into the open middle of the arena, then round it at a distance: away
-    // from walls, moving as a player would, but not into the zone's last
-    // circle (until it can shoot, the zone is what ends the match).
+    // from walls, shooting at the nearest mech, and outside the zone's last
+    // circle, so the zone ends a match its shots do not.
     const engine::Vector3 at = mech->GetTransform().Position();
+    Fire(*mech, at);
     const float distance = std::sqrt(at.x * at.x + at.z * at.z);
     if (distance < 0.01f) {
         stick->H = 1.0f;

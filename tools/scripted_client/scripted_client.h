@@ -1,8 +1,8 @@
 #pragma once
 // A headless client that speaks the game's real protocol: it connects,
 // identifies itself with a ticket from the web service, searches, hosts, joins
-// or watches a match, reports ready, has its mech spawned, walks it about and
-// leaves when the end-of-match panel comes. Tests
+// or watches a match, reports ready, has its mech spawned, walks it about,
+// shoots, and leaves when the end-of-match panel comes. Tests
 // and the demo drive many of them in one process.
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/clock.h"
+#include "engine/core/math.h"
 #include "engine/scene/template_registry.h"
 #include "engine/scene/world.h"
 #include "lobby/player.h"
@@ -82,6 +83,7 @@ private:
     void Wire(lobby::MirrorLobby::Player& player);
     void OnConnected();
     void Steer();
+    void Fire(mech::PlayerMechController& own, const engine::Vector3& at);
     void LoadMap();
 
     engine::World _world;
@@ -103,6 +105,7 @@ private:
     lobby::MirrorMessage _lastMessage = lobby::MirrorMessage::SERVER_NOT_FOUND;
     std::vector<lobby::MatchResult> _joinResults;
     double _spawnAt = -1.0;
+    double _nextShot = 0.0;
     double _nextSpectateSearch = 0.0;
     int _readyPlayers = 0;
 };
