@@ -78,6 +78,7 @@ DedicatedServer::DedicatedServer(std::uint64_t seed, ServerOptions options)
     _autoHostClient = &shell.AddComponent<lobby::AutoHostClient>(std::string(Version));
     // Driven by this world's frames: replies are handled between frames, on this thread.
     _webRequestsManager = &shell.AddComponent<services::WebRequestsManager>(true, std::string(Version));
+    // A missing or malformed "maxMmrDifToMatch" is logged and the default window kept.
     _ratings = &shell.AddComponent<services::MMRController>();
     _matchMaker = &shell.AddComponent<lobby::MatchMaker>();
     _players = &shell.AddComponent<lobby::MirrorPlayersController>();
@@ -97,7 +98,7 @@ bool DedicatedServer::Start() {
     // sees all of them at once; the server runs only when none failed.
     // The web client needs the server key and the outbox in the data folder.
     const bool ready = !_developperSettings->StartFailed() && !_autoHostClient->StartFailed() &&
-                       !_webRequestsManager->StartFailed() && !_ratings->StartFailed();
+                       !_webRequestsManager->StartFailed();
     if (!ready) {
         engine::Log::Error("Server not started: fix " + _configuration->FilePath().string());
         return false;
@@ -108,8 +109,11 @@ bool DedicatedServer::Start() {
         _catalogue = mech::MechCatalogue::LoadFromAssets(_options.AssetsFolder);
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("Part catalogue: ") + e.what());
+        engine::Log::Error("Server not started: fix the content under " + _options.AssetsFolder.string());
         return false;
     }
+    if (!LoadTemplates())
+        return false;
     lobby::MatchMakerSettings& lobbySettings = _matchMaker->Settings;
     arena::MatchCapacities capacities;
     capacities.Alone = lobbySettings.AloneMaxPlayers;
@@ -118,12 +122,11 @@ bool DedicatedServer::Start() {
     auto maps = arena::MapCatalogue::Load(_options.AssetsFolder / "maps", capacities);
     if (!maps.Catalogue) {
         for (const std::string& error : maps.Errors) engine::Log::Error(error);
+        engine::Log::Error("Server not started: fix the content under " + _options.AssetsFolder.string());
         return false;
     }
     _maps = maps.Catalogue;
     mech::RobotParts::SharedCatalogue = _catalogue;
-    if (!LoadTemplates())
-        return false;
 
     // Players behind one address (a home network, a carrier's NAT, a local demo).
     if (_configuration->GetProperty(PeersPerAddressProperty)) {

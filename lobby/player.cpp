@@ -41,6 +41,12 @@ bool Listed(const std::optional<std::vector<PlayerRef>>& list, const Player& pla
 
 MatchMaker* Maker() { return MatchMaker::Instance(); }
 
+// A client event, when the client listens for it.
+template <typename Event, typename... Args>
+void Raise(const Event& event, Args&&... args) {
+    if (event) event(std::forward<Args>(args)...);
+}
+
 }  // namespace
 
 // ---- call table ----
@@ -168,6 +174,26 @@ bool Player::Admit(std::string_view command, bool beforeIdentity) {
 
 bool Player::Free() const {
     return !CurrentMatch.Get() && !_searching && _hostedMatchId.empty() && MatchId.Get().empty();
+}
+
+void Player::Joined(const std::string& matchId, int16_t index, bool publicId) {
+    engine::Log::Info("<color=green>Game Found Successfully</color>");
+    SetMatchKeyTo(MatchExtensions::ToGuid(matchId));
+    kTargetJoinGameResult.Send(*this, MatchResult::Success, matchId, index, publicId);
+}
+
+bool Player::AdmitIdAttempt(std::string_view command, bool publicIdInReply) {
+    if (!Maker() || !Free()) {
+        Refuse(command, "already in a match or a search");
+        kTargetJoinGameResult.Send(*this, MatchResult::MatchError, std::string(), int16_t{-1}, publicIdInReply);
+        return false;
+    }
+    if (!TakeIdAttempt()) {
+        Refuse(command, "too many failed attempts");
+        kTargetJoinGameResult.Send(*this, MatchResult::NotExists, std::string(), int16_t{-1}, publicIdInReply);
+        return false;
+    }
+    return true;
 }
 
 bool Player::TakeIdAttempt() {
@@ -349,16 +375,8 @@ void Player::HandleCmdJoinToPrivateMatch(std::string matchId) {
     if (!Admit("CmdJoinToPrivateMatch"))
         return;
     MatchMaker* maker = Maker();
-    if (!Free() || !maker) {
-        Refuse("CmdJoinToPrivateMatch", "already in a match or a search");
-        kTargetJoinGameResult.Send(*this, MatchResult::MatchError, std::string(), int16_t{-1}, true);
+    if (!AdmitIdAttempt("CmdJoinToPrivateMatch", true))
         return;
-    }
-    if (!TakeIdAttempt()) {
-        Refuse("CmdJoinToPrivateMatch", "too many failed attempts");
-        kTargetJoinGameResult.Send(*this, MatchResult::NotExists, std::string(), int16_t{-1}, true);
-        return;
-    }
     MatchResult result = MatchResult::NotExists;
     int16_t index = -1;
     bool publicId = true;
@@ -372,9 +390,7 @@ void Player::HandleCmdJoinToPrivateMatch(std::string matchId) {
     }
     PlayerIndex.Set(index);
     MatchId.Set(matchId);
-    engine::Log::Info("<color=green>Game Found Successfully</color>");
-    SetMatchKeyTo(MatchExtensions::ToGuid(matchId));
-    kTargetJoinGameResult.Send(*this, MatchResult::Success, matchId, index, publicId);
+    Joined(matchId, index, publicId);
 }
 
 void Player::HandleCmdSearchGame(MatchMode matchType, MatchTeamMode teamMode) {
@@ -428,11 +444,9 @@ void Player::ServerSearchGame(MatchMode matchType, MatchTeamMode matchPlayerMode
         return;
     }
     case MatchResult::Success:
-        engine::Log::Info("<color=green>Game Found Successfully</color>");
         MatchId.Raw() = matchId;
         PlayerIndex.Raw() = index;
-        SetMatchKeyTo(MatchExtensions::ToGuid(matchId));
-        kTargetJoinGameResult.Send(*this, MatchResult::Success, matchId, index, publicId);
+        Joined(matchId, index, publicId);
         return;
     default:
         return;
@@ -452,25 +466,16 @@ void Player::HandleCmdSearchGameToSpectate() {
     bool publicId = true;
     if (!maker->SearchGameToSpectate(PlayerRef(this), index, matchId, publicId))
         return;
-    engine::Log::Info("<color=green>Game Found Successfully</color>");
     MatchId.Set(matchId);
-    SetMatchKeyTo(MatchExtensions::ToGuid(matchId));
-    kTargetJoinGameResult.Send(*this, MatchResult::Success, matchId, index, publicId);
+    Joined(matchId, index, publicId);
 }
 
 void Player::HandleCmdSearchGameToSpectateById(std::string matchId) {
     if (!Admit("CmdSearchGameToSpectateById"))
         return;
     MatchMaker* maker = Maker();
-    if (!maker || !Free()) {
-        Refuse("CmdSearchGameToSpectateById", "already in a match or a search");
+    if (!AdmitIdAttempt("CmdSearchGameToSpectateById", false))
         return;
-    }
-    if (!TakeIdAttempt()) {
-        Refuse("CmdSearchGameToSpectateById", "too many failed attempts");
-        kTargetJoinGameResult.Send(*this, MatchResult::NotExists, std::string(), int16_t{-1}, false);
-        return;
-    }
     int16_t index = -1;
     bool publicId = false;
     if (!MatchMaker::IsMatchIdShape(matchId) || !maker->JoinGameAsSpectator(matchId, PlayerRef(this), index, publicId)) {
@@ -480,10 +485,8 @@ void Player::HandleCmdSearchGameToSpectateById(std::string matchId) {
                                    publicId);
         return;
     }
-    engine::Log::Info("<color=green>Game Found Successfully</color>");
     MatchId.Set(matchId);
-    SetMatchKeyTo(MatchExtensions::ToGuid(matchId));
-    kTargetJoinGameResult.Send(*this, MatchResult::Success, matchId, index, publicId);
+    Joined(matchId, index, publicId);
 }
 
 void Player::HandleCmdStartMatchByCommand(std::string matchId) {
@@ -718,98 +721,80 @@ int16_t Player::GetPlayerTeam() const {
 // ---- client side ----
 
 void Player::HandleRpcReadyPlayerCountUpdated(bool ready) {
-    if (Events.ReadyPlayerCountUpdated)
-        Events.ReadyPlayerCountUpdated(ready);
+    Raise(Events.ReadyPlayerCountUpdated, ready);
 }
 
 void Player::HandleRpcDisconnectGame() {
-    if (Events.DisconnectGame && IsLocalPlayer())
-        Events.DisconnectGame();
+    if (IsLocalPlayer()) Raise(Events.DisconnectGame);
 }
 
 void Player::HandleTargetReturnServerVersion(std::string version) {
-    if (Events.ReturnServerVersion)
-        Events.ReturnServerVersion(version);
+    Raise(Events.ReturnServerVersion, version);
 }
 
 void Player::HandleTargetDisconnectLivingPlayer(std::string id, std::string name, int32_t kills, int32_t score,
                                                 bool penalized) {
-    if (Events.DisconnectLivingPlayer)
-        Events.DisconnectLivingPlayer(id, name, kills, score, penalized);
+    Raise(Events.DisconnectLivingPlayer, id, name, kills, score, penalized);
 }
 
 void Player::HandleTargetSyncTimerAutoStartPublicMatch(int16_t time) {
-    if (Events.SyncTimerAutoStartPublicMatch)
-        Events.SyncTimerAutoStartPublicMatch(time);
+    Raise(Events.SyncTimerAutoStartPublicMatch, time);
 }
 
 void Player::HandleTargetDisconnectWithMessage(MirrorMessage message) {
-    if (Events.DisconnectWithMessage)
-        Events.DisconnectWithMessage(message);
+    Raise(Events.DisconnectWithMessage, message);
 }
 
 void Player::HandleTargetConnectedSuccessfully() {
-    if (Events.ConnectedSuccessfully)
-        Events.ConnectedSuccessfully();
+    Raise(Events.ConnectedSuccessfully);
 }
 
 void Player::HandleTargetPublicGameSelection() {
-    if (Events.PublicGameSelection)
-        Events.PublicGameSelection();
+    Raise(Events.PublicGameSelection);
 }
 
 void Player::HandleTargetPlayerCountUpdated(uint16_t playerCount, uint16_t botCount, uint16_t playerMaxCount) {
-    if (Events.PlayerCountUpdated)
-        Events.PlayerCountUpdated(playerCount, botCount, playerMaxCount);
+    Raise(Events.PlayerCountUpdated, playerCount, botCount, playerMaxCount);
 }
 
 void Player::HandleTargetSpectatorsCountUpdated(int32_t count) {
-    if (Events.SpectatorsCountUpdated)
-        Events.SpectatorsCountUpdated(count);
+    Raise(Events.SpectatorsCountUpdated, count);
 }
 
 void Player::HandleTargetExitSpectateMode() {
-    if (Events.ExitSpectateMode)
-        Events.ExitSpectateMode();
+    Raise(Events.ExitSpectateMode);
 }
 
 void Player::HandleTargetEndGamePanel() {
-    if (Events.EndGamePanel)
-        Events.EndGamePanel();
+    Raise(Events.EndGamePanel);
 }
 
 void Player::HandleTargetAssignScores() {
-    if (Events.AssignScores)
-        Events.AssignScores();
+    Raise(Events.AssignScores);
 }
 
 void Player::HandleTargetHostGame(bool success, std::string matchId, int16_t playerIndex) {
     PlayerIndex.Raw() = playerIndex;
     MatchId.Raw() = matchId;
-    if (Events.HostGame)
-        Events.HostGame(success, matchId, playerIndex);
+    Raise(Events.HostGame, success, matchId, playerIndex);
 }
 
 void Player::HandleTargetJoinGameResult(MatchResult result, std::string matchId, int16_t playerIndex, bool publicId) {
     PlayerIndex.Raw() = playerIndex;
     MatchId.Raw() = matchId;
-    if (Events.JoinGameResult)
-        Events.JoinGameResult(result, matchId, playerIndex, publicId);
+    Raise(Events.JoinGameResult, result, matchId, playerIndex, publicId);
 }
 
 void Player::HandleTargetCreateGame(MatchMode matchType, MatchTeamMode teamMode, int32_t extraMMRAllowed) {
-    if (Events.CreateGame)
-        Events.CreateGame(matchType, teamMode, extraMMRAllowed);
+    Raise(Events.CreateGame, matchType, teamMode, extraMMRAllowed);
 }
 
 void Player::HandleTargetBeginGame() {
-    if (Events.BeginGame)
-        Events.BeginGame();
+    Raise(Events.BeginGame);
 }
 
 void Player::HandleTargetBeginGameSpectatorMode() {
-    if (Events.BeginGameSpectatorMode)
-        Events.BeginGameSpectatorMode();
+    Raise(Events.BeginGameSpectatorMode);
 }
 
 }  // namespace lobby::MirrorLobby

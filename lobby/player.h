@@ -222,6 +222,10 @@ private:
     // In no match, no search and hosting nothing: may start a new membership.
     bool Free() const;
     bool TakeIdAttempt();
+    // A join or watch by identifier may be tried: free, and not over the failed-attempt limit.
+    bool AdmitIdAttempt(std::string_view command, bool publicIdInReply);
+    // The join went through: the match's objects come into view and the client hears of it.
+    void Joined(const std::string& matchId, int16_t index, bool publicId);
     void CountFailedIdAttempt();
     void CancelSearch();
     void SetMatchKeyTo(const net::Guid& key);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "lobby/match_maker.h"
 #include "lobby/player.h"
@@ -84,6 +85,27 @@ TEST(MatchesEndToEnd, APrivateMatchWithAnAdminAKickABanAndASpectator) {
     EXPECT_EQ(watcher.MostMechsSeen(), 1u) << "the spectator saw the match's mech";
     // A private match is not ranked.
     EXPECT_EQ(rig.ScoreUploads(), 0u);
+}
+
+TEST(MatchesEndToEnd, TheGamePortOpensOnlyAfterThePartCatalogueReachedTheWebService) {
+    {
+        MatchRig rig;
+        rig.Service.StopService();
+        ASSERT_TRUE(rig.Server->Start());
+        ASSERT_TRUE(rig.RunUntil([&] { return rig.Server->GaveUp(); }, std::chrono::seconds(15)));
+        EXPECT_FALSE(rig.Server->Listening());
+        EXPECT_EQ(rig.Server->Run(std::atomic<bool>{false}), 1) << "a server that never listens exits non-zero";
+    }
+    {
+        // The service comes back during the retries: the port opens then.
+        MatchRig rig;
+        rig.Service.StopService();
+        ASSERT_TRUE(rig.Server->Start());
+        rig.RunFor(std::chrono::milliseconds(80));
+        EXPECT_FALSE(rig.Server->Listening());
+        rig.Service.StartService();
+        ASSERT_TRUE(rig.RunUntil([&] { return rig.Server->Listening(); }, std::chrono::seconds(15)));
+    }
 }
 
 }  // namespace
