@@ -72,10 +72,21 @@ int main(int argc, char** argv) {
         for (auto& client : rig.Clients) client->Frame();
         rig.Service.World.Frame();
     };
+    // Matches fill with players only: the lobby stage adds no bots while they come.
+    rig.Server->Matches()->Settings.LobbyStage.TimeToClose = 32000;
     const int humans = matches * 6;
+    // Accounts first (the slow part: the service hashes each password), then
+    // every player logs in, takes its ticket and connects at once.
     for (int i = 0; i < humans; ++i) {
-        rig.Join("load" + std::to_string(i), scripted::ClientRole::PublicPlayer);
-        for (int k = 0; k < 5; ++k) frame();
+        const std::string name = "load" + std::to_string(i);
+        rig.Accounts->SignUp(name, "pass-" + name + "-9");
+        rig.Service.Api->ConfirmUser(name);
+    }
+    for (int i = 0; i < humans; ++i) {
+        const std::string name = "load" + std::to_string(i);
+        const auto account = rig.Accounts->LogIn(name, "pass-" + name + "-9").value_or(scripted::Account{});
+        rig.Connect({account.Name, account.Id, rig.Accounts->Ticket(), scripted::ClientRole::PublicPlayer});
+        frame();
     }
     size_t mechs = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
