@@ -9,7 +9,8 @@
 //   - bytes per client and second each way on the wire (ENet's framing included).
 // The clients run in the same process but outside the measured frames.
 //
-//   matches_load [--matches 50] [--seconds 10]   (figures on stderr; the log goes nowhere)
+//   matches_load [--matches 50] [--seconds 10]   (figures on stderr; the log goes nowhere
+//                                                unless MATCHES_LOAD_LOG is set)
 
 #include <malloc.h>
 #include <time.h>
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     // The lobby's lines would drown the figures, which go to stderr.
-    if (!std::freopen("/dev/null", "w", stdout)) return 1;
+    if (!std::getenv("MATCHES_LOAD_LOG") && !std::freopen("/dev/null", "w", stdout)) return 1;
 
     // Matches that go on: no zone, no end check while measured.
     app::ServerOptions options = e2e::QuickMatches();
