@@ -371,9 +371,11 @@ void SkeletonMixed::ReadAnimation(const mixer::SampleAnimationData& data, const 
                     throw SkeletonReadError("Draw order key moves more slots than the skeleton has");
                 }
                 order.assign(n, -1);
-                std::vector<int> unchanged(n - offsets.size());
+                // A key read so far may still prove out of order later, so the slots it leaves in
+                // place are collected, not written into a list sized for a valid key.
+                std::vector<int> unchanged;
+                unchanged.reserve(n - offsets.size());
                 size_t original = 0;
-                size_t unchangedCount = 0;
                 for (const auto& offset : offsets) {
                     auto slot =
                         static_cast<size_t>(SlotIndexOrFail(skeletonData, offset.slot, "Slot not found: "));
@@ -382,7 +384,7 @@ void SkeletonMixed::ReadAnimation(const mixer::SampleAnimationData& data, const 
                                                 offset.slot);
                     }
                     while (original != slot) {
-                        unchanged[unchangedCount++] = static_cast<int>(original++);
+                        unchanged.push_back(static_cast<int>(original++));
                     }
                     int64_t position = static_cast<int64_t>(original) + offset.offset;
                     while (position >= 0 && position < static_cast<int64_t>(n) &&
@@ -397,11 +399,14 @@ void SkeletonMixed::ReadAnimation(const mixer::SampleAnimationData& data, const 
                     order[static_cast<size_t>(position)] = static_cast<int>(original++);
                 }
                 while (original < n) {
-                    unchanged[unchangedCount++] = static_cast<int>(original++);
+                    unchanged.push_back(static_cast<int>(original++));
                 }
+                // Every offset took one position of its own, so the free positions and the slots left in
+                // place are as many.
                 for (size_t i = n; i-- > 0;) {
                     if (order[i] == -1) {
-                        order[i] = unchanged[--unchangedCount];
+                        order[i] = unchanged.back();
+                        unchanged.pop_back();
                     }
                 }
             }
