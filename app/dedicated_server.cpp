@@ -6,7 +6,7 @@
 
 #include "app/version.h"
 #include "arena/arena_map_components.h"
-#include "arena/buffs_components.h"
+#include "arena/arena_mech_components.h"
 #include "arena/buffs_controller.h"
 #include "engine/core/log.h"
 #include "engine/nav/nav_components.h"
@@ -31,7 +31,7 @@ void RegisterComponentTypes() {
     arena::RegisterArenaMapComponents();
     mech::RegisterPlayerMechComponents();
     mech::RegisterStatsComponents();
-    arena::RegisterBuffsComponents();
+    arena::RegisterArenaMechComponents();
 }
 
 // Every mech's stats and buffs start from the template's values, overridden by
