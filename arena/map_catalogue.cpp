@@ -77,7 +77,10 @@ MapCatalogue::LoadResult MapCatalogue::FromMaps(std::vector<MapData> maps,
         result.Errors.push_back(std::string(kIndexFile) + ": maps: no map");
         return result;
     }
-    for (const auto& [mode, teamMode] : RequestableModes()) {
+    for (const auto& requested : RequestableModes()) {
+        // Named copies, not structured bindings: clang 14 cannot capture those in the lambda.
+        const lobby::MatchMode mode = requested.first;
+        const lobby::MatchTeamMode teamMode = requested.second;
         const bool covered =
             std::any_of(maps.begin(), maps.end(), [&](const MapData& m) { return m.Allows(mode, teamMode); });
         if (!covered) {

@@ -14,6 +14,7 @@
 #include "mech/player_mech_controller.h"
 #include "mech/robot_parts.h"
 #include "mech/stats.h"
+#include "net/argument_check.h"
 #include "net/network_client.h"
 #include "net/network_identity.h"
 #include "net/network_server.h"
@@ -553,6 +554,8 @@ bool MovementController::ServerReceiveMove(const engine::Vector3& position, cons
 }
 
 void MovementController::HandleCmdMove(engine::Vector3 position, engine::Quaternion rotation, uint32_t correction) {
+    // No honest client sends a pose that is not a number: it costs the sender like a malformed message.
+    if (!AcceptArguments(net::ArgumentCheck().Finite("position", position).Rotation("rotation", rotation))) return;
     ServerReceiveMove(position, rotation, correction, World().Time());
 }
 

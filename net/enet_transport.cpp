@@ -2,6 +2,8 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -81,6 +83,8 @@ void EnetServerTransport::Stop() {
     for (auto& [id, peer] : _peers) enet_peer_disconnect_now(peer, 0);
     _peers.clear();
     _closedByUs.clear();
+    _halfOpen.clear();
+    _attempts.clear();
     enet_host_flush(_host);
     enet_host_destroy(_host);
     _host = nullptr;
@@ -104,14 +108,65 @@ void EnetServerTransport::Disconnect(ConnectionId connection) {
     _closedByUs.push_back(connection);
 }
 
-void EnetServerTransport::Poll(std::vector<TransportEvent>& events) {
+static bool IsHalfOpen(const ENetPeer& peer) {
+    return peer.data == nullptr &&
+           (peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || peer.state == ENET_PEER_STATE_CONNECTION_PENDING ||
+            peer.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED);
+}
+
+void EnetServerTransport::WatchHandshakes() {
+    const uint32_t now = enet_time_get();
+    for (auto it = _attempts.begin(); it != _attempts.end();)
+        it = now - it->second.WindowStartMs >= 1000 ? _attempts.erase(it) : std::next(it);
+    for (auto it = _halfOpen.begin(); it != _halfOpen.end();)
+        it = IsHalfOpen(*it->first) && it->first->connectID == it->second.ConnectId ? std::next(it)
+                                                                                      : _halfOpen.erase(it);
+    for (size_t i = 0; i < _host->peerCount; ++i) {
+        ENetPeer* peer = &_host->peers[i];
+        if (!IsHalfOpen(*peer)) continue;
+        auto known = _halfOpen.find(peer);
+        if (known == _halfOpen.end()) {
+            Attempts& attempts = _attempts[peer->address.host];
+            if (attempts.Count == 0) attempts.WindowStartMs = now;
+            if (++attempts.Count > _settings.ConnectAttemptsPerAddressPerSecond) {
+                ++_refusedAttempts;
+                enet_peer_reset(peer);
+                continue;
+            }
+            _halfOpen[peer] = {peer->connectID, now};
+            // ENet's own retry limits for the handshake reply, shortened to match.
+            enet_peer_timeout(peer, 0, _settings.HandshakeTimeoutMs, _settings.HandshakeTimeoutMs);
+        } else if (now - known->second.FirstSeenMs > _settings.HandshakeTimeoutMs) {
+            ++_handshakeTimeouts;
+            _halfOpen.erase(known);
+            enet_peer_reset(peer);
+        }
+    }
+    // Half-open peers may hold at most half the slots. The oldest go first: an honest peer
+    // finishes within a round trip, so the one waiting longest is the least likely to.
+    const size_t cap = std::max<size_t>(1, _settings.MaxConnections / 2);
+    while (_halfOpen.size() > cap) {
+        auto oldest = std::min_element(_halfOpen.begin(), _halfOpen.end(), [now](const auto& a, const auto& b) {
+            return now - a.second.FirstSeenMs > now - b.second.FirstSeenMs;
+        });
+        ++_handshakeTimeouts;
+        enet_peer_reset(oldest->first);
+        _halfOpen.erase(oldest);
+    }
+}
+
+void EnetServerTransport::Poll(std::vector<TransportEvent>& events, size_t maxEvents) {
     for (ConnectionId id : _closedByUs) events.push_back({TransportEvent::Type::Disconnected, id});
     _closedByUs.clear();
     if (!_host) return;
+    WatchHandshakes();
     ENetEvent event;
-    while (enet_host_service(_host, &event, 0) > 0) {
+    size_t taken = 0;
+    while (taken < maxEvents && enet_host_service(_host, &event, 0) > 0) {
+        ++taken;
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT: {
+                _halfOpen.erase(event.peer);
                 ConnectionId id = _nextId++;
                 event.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
                 ApplyTimeouts(event.peer, _settings);
@@ -134,20 +189,22 @@ void EnetServerTransport::Poll(std::vector<TransportEvent>& events) {
             case ENET_EVENT_TYPE_NONE: break;
         }
     }
+    WatchHandshakes();
 }
 
 void EnetServerTransport::Flush() {
     if (_host) enet_host_flush(_host);
 }
 
-double EnetServerTransport::RoundTripTime(ConnectionId connection) const {
+double EnetServerTransport::RoundTripMilliseconds(ConnectionId connection) const {
     auto it = _peers.find(connection);
-    return it == _peers.end() ? 0.0 : it->second->roundTripTime / 1000.0;
+    return it == _peers.end() ? 0.0 : static_cast<double>(it->second->roundTripTime);
 }
 
 // ---------------------------------------------------------------- client
 
-EnetClientTransport::EnetClientTransport(TransportSettings settings) : _settings(settings) {}
+EnetClientTransport::EnetClientTransport(TransportSettings settings, std::string bindAddress)
+    : _settings(settings), _bindAddress(std::move(bindAddress)) {}
 
 EnetClientTransport::~EnetClientTransport() {
     if (_peer && _state == State::Connected) enet_peer_disconnect_now(_peer, 0);
@@ -171,7 +228,9 @@ bool EnetClientTransport::Connect(const std::string& host, uint16_t port) {
     ENetAddress address{};
     if (enet_address_set_host(&address, host.c_str()) != 0) return false;
     address.port = port;
-    _host = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+    ENetAddress local{};
+    if (!_bindAddress.empty() && enet_address_set_host_ip(&local, _bindAddress.c_str()) != 0) return false;
+    _host = enet_host_create(_bindAddress.empty() ? nullptr : &local, 1, kChannelCount, 0, 0);
     if (!_host) return false;
     ApplyLimits(_host, _settings);
     _peer = enet_host_connect(_host, &address, kChannelCount, 0);
@@ -248,8 +307,8 @@ void EnetClientTransport::Flush() {
     if (_host) enet_host_flush(_host);
 }
 
-double EnetClientTransport::RoundTripTime() const {
-    return _state == State::Connected ? _peer->roundTripTime / 1000.0 : 0.0;
+double EnetClientTransport::RoundTripMilliseconds() const {
+    return _state == State::Connected ? static_cast<double>(_peer->roundTripTime) : 0.0;
 }
 
 }  // namespace net

@@ -70,20 +70,22 @@ public:
         _closedByUs.push_back(connection);
     }
 
-    void Poll(std::vector<TransportEvent>& events) override {
+    void Poll(std::vector<TransportEvent>& events, size_t maxEvents = kAllEvents) override {
+        size_t first = events.size();
         for (ConnectionId id : _closedByUs) events.push_back({Type::Disconnected, id});
         _closedByUs.clear();
-        Drain(_self, events, [this](const TransportEvent& e) {
+        Drain(_self, events, maxEvents, [this](const TransportEvent& e) {
             // Data from a connection that is already closed is gone with it.
             return e.Kind != Type::Data || _clients.count(e.Connection);
         });
-        for (auto& e : events)
-            if (e.Kind == Type::Disconnected) _clients.erase(e.Connection);
+        for (size_t i = first; i < events.size(); ++i)
+            if (events[i].Kind == Type::Disconnected) _clients.erase(events[i].Connection);
     }
 
     void Flush() override {}
-    double RoundTripTime(ConnectionId connection) const override {
-        return _clients.count(connection) ? 0.001 * (1 + _network._faults.DelayPolls) : 0.0;
+    size_t MaxMessageBytes() const override { return _network._settings.MaxPacketBytes; }
+    double RoundTripMilliseconds(ConnectionId connection) const override {
+        return _clients.count(connection) ? 1.0 + _network._faults.DelayPolls : 0.0;
     }
 
     // Called by a connecting client.
@@ -105,9 +107,12 @@ public:
     }
 
     template <typename Keep>
-    static void Drain(MemoryNetwork::Endpoint& endpoint, std::vector<TransportEvent>& events, Keep keep) {
+    static void Drain(MemoryNetwork::Endpoint& endpoint, std::vector<TransportEvent>& events, size_t maxEvents,
+                      Keep keep) {
         for (auto& pending : endpoint.Inbox) --pending.PollsLeft;
-        while (!endpoint.Inbox.empty() && endpoint.Inbox.front().PollsLeft < 0) {
+        size_t taken = 0;
+        while (taken < maxEvents && !endpoint.Inbox.empty() && endpoint.Inbox.front().PollsLeft < 0) {
+            ++taken;
             auto event = std::move(endpoint.Inbox.front().Event);
             endpoint.Inbox.pop_front();
             if (keep(event)) events.push_back(std::move(event));
@@ -170,7 +175,7 @@ public:
 
     void Poll(std::vector<TransportEvent>& events) override {
         size_t first = events.size();
-        MemoryServerTransport::Drain(_self, events, [](const TransportEvent&) { return true; });
+        MemoryServerTransport::Drain(_self, events, kAllEvents, [](const TransportEvent&) { return true; });
         for (size_t i = first; i < events.size(); ++i) {
             if (events[i].Kind == Type::Connected) _open = true;
             if (events[i].Kind == Type::Disconnected) {
@@ -181,7 +186,8 @@ public:
     }
 
     void Flush() override {}
-    double RoundTripTime() const override { return Connected() ? 0.001 * (1 + _network._faults.DelayPolls) : 0.0; }
+    size_t MaxMessageBytes() const override { return _network._settings.MaxPacketBytes; }
+    double RoundTripMilliseconds() const override { return Connected() ? 1.0 + _network._faults.DelayPolls : 0.0; }
 
 private:
     MemoryServerTransport* ServerAt(uint32_t endpointId) {

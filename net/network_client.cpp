@@ -23,6 +23,11 @@ NetworkClient::~NetworkClient() {
 
 bool NetworkClient::Connect(const std::string& host, uint16_t port) {
     DestroyAll();
+    if (!CallRegistry::Problems().empty()) {
+        for (const std::string& problem : CallRegistry::Problems()) engine::Log::Error(problem);
+        engine::Log::Error("Client not connecting: remote calls share wire ids");
+        return false;
+    }
     return _transport->Connect(host, port);
 }
 
@@ -49,6 +54,11 @@ NetworkIdentity* NetworkClient::LocalPlayer() const {
 }
 
 void NetworkClient::Send(Channel channel, std::span<const uint8_t> data) {
+    if (data.size() > _transport->MaxMessageBytes()) {
+        engine::Log::Warning("Message of " + std::to_string(data.size()) + " bytes to the server not sent: the limit is " +
+                             std::to_string(_transport->MaxMessageBytes()) + " bytes");
+        return;
+    }
     if (!_transport->Send(channel, data))
         engine::Log::Warning("Message of " + std::to_string(data.size()) + " bytes to the server not sent");
 }

@@ -32,7 +32,7 @@ public:
     bool Connect(const std::string& host, uint16_t port);
     void Disconnect();
     bool IsConnected() const { return _transport->Connected(); }
-    double RoundTripTime() const { return _transport->RoundTripTime(); }
+    double RoundTripMilliseconds() const { return _transport->RoundTripMilliseconds(); }
 
     std::function<void()> OnConnected;
     // The client-disconnected event: the connection ended (closed by either

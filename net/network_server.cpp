@@ -1,6 +1,7 @@
 #include "net/network_server.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "engine/core/guard.h"
@@ -30,6 +31,11 @@ NetworkServer::~NetworkServer() {
 }
 
 bool NetworkServer::Start(uint16_t port) {
+    if (!CallRegistry::Problems().empty()) {
+        for (const std::string& problem : CallRegistry::Problems()) engine::Log::Error(problem);
+        engine::Log::Error("Server not started: remote calls share wire ids");
+        return false;
+    }
     if (!_transport->Start(port)) {
         engine::Log::Error("Server could not start on port " + std::to_string(port));
         return false;
@@ -121,11 +127,22 @@ void NetworkServer::SendSpawn(NetworkIdentity& identity, ConnectionId to) {
         if (behaviour) behaviour->WriteSyncFull(*writer);
         writer->PatchUInt32(lengthAt, static_cast<uint32_t>(writer->Size() - lengthAt - 4));
     }
-    if (writer->Failed()) {
-        engine::Log::Error("Spawn of object " + Text(identity.NetId()) + " not sent: a value could not be written");
+    SendState(to, *writer, identity.NetId(), "spawn");
+}
+
+void NetworkServer::SendState(ConnectionId to, const NetworkWriter& message, uint32_t netId, const char* what) {
+    auto it = _connections.find(to);
+    if (it == _connections.end() || it->second.Closing) return;
+    const size_t limit = _transport->MaxMessageBytes();
+    if (!message.Failed() && message.Size() <= limit && _transport->Send(to, Channel::Reliable, message.Data()))
         return;
-    }
-    SendTo(to, Channel::Reliable, writer->Data());
+    if (!_transport->IsOpen(to)) return;  // gone already; its disconnect follows
+    ++_counters.StateNotSent;
+    std::string why = message.Failed() ? "a value could not be written"
+                                       : std::to_string(message.Size()) + " bytes, the limit is " + std::to_string(limit);
+    engine::Log::Error("Connection " + Text(to) + " disconnected: the " + what + " of object " + Text(netId) +
+                       " could not be sent (" + why + ")");
+    Disconnect(to);
 }
 
 void NetworkServer::SendDestroy(uint32_t netId, ConnectionId to) {
@@ -151,11 +168,14 @@ void NetworkServer::Unspawn(NetworkIdentity& identity) {
 
 void NetworkServer::Destroy(engine::GameObject& object) {
     if (auto* identity = object.GetComponent<NetworkIdentity>()) Unspawn(*identity);
-    World().Destroy(&object);
+    object.World().Destroy(&object);
 }
 
 void NetworkServer::Forget(NetworkIdentity& identity) {
     if (identity._server != this) return;
+    // No callbacks, but the clients still learn that it is gone.
+    for (ConnectionId observer : identity._observers) SendDestroy(identity.NetId(), observer);
+    identity._observers.clear();
     _spawned.erase(identity.NetId());
     auto owner = _connections.find(identity._owner);
     if (owner != _connections.end()) std::erase(owner->second.Owned, identity.NetId());
@@ -230,6 +250,11 @@ void NetworkServer::RebuildObservers() {
 void NetworkServer::SendTo(ConnectionId connection, Channel channel, std::span<const uint8_t> data) {
     auto it = _connections.find(connection);
     if (it == _connections.end() || it->second.Closing) return;
+    if (data.size() > _transport->MaxMessageBytes()) {
+        engine::Log::Warning("Message of " + std::to_string(data.size()) + " bytes to connection " + Text(connection) +
+                             " not sent: the limit is " + std::to_string(_transport->MaxMessageBytes()) + " bytes");
+        return;
+    }
     // A peer that is already gone is normal here; only a refused send to an open one is news.
     if (!_transport->Send(connection, channel, data) && _transport->IsOpen(connection))
         engine::Log::Warning("Message of " + std::to_string(data.size()) + " bytes to connection " + Text(connection) +
@@ -259,11 +284,11 @@ void NetworkServer::SendSyncChanges() {
                 behaviours[i]->WriteSyncChanges(*writer);
                 writer->PatchUInt32(lengthAt, static_cast<uint32_t>(writer->Size() - lengthAt - 4));
             }
-            if (writer->Failed())
-                engine::Log::Error("Changes of object " + Text(netId) + " not sent: a value could not be written");
-            else
-                SendToObservers(*identity, Channel::Reliable, writer->Data());
+            // Observers cut off here leave the set at their disconnect, not while it is walked.
+            for (ConnectionId observer : identity->_observers) SendState(observer, *writer, netId, "changes");
         }
+        // Every observer has the changes now or is being disconnected; a later
+        // observer gets the full state with its spawn.
         identity->ForEachBehaviour([](NetworkedComponent& b) { b.ClearSyncChanges(); });
     }
 }
@@ -283,14 +308,46 @@ void NetworkServer::NetworkSend() {
 
 void NetworkServer::NetworkReceive() {
     if (!Active()) return;
-    _events.clear();
-    _transport->Poll(_events);
-    for (auto& event : _events) {
-        switch (event.Kind) {
-            case TransportEvent::Type::Connected: HandleConnect(event.Connection); break;
-            case TransportEvent::Type::Disconnected: HandleDisconnect(event.Connection); break;
-            case TransportEvent::Type::Data: HandleData(event.Connection, event.Data); break;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double, std::milli>(_settings.ReceiveMillisecondsPerFrame));
+    // Small batches, so the clock is read often enough; a batch that comes back short means
+    // the transport has nothing more for now.
+    constexpr size_t kBatch = 64;
+    size_t handled = 0;
+    bool drained = false;
+    while (handled < _settings.ReceiveEventsPerFrame) {
+        if (_nextEvent == _events.size()) {
+            if (drained) break;
+            _events.clear();
+            _nextEvent = 0;
+            const size_t want = std::min(kBatch, _settings.ReceiveEventsPerFrame - handled);
+            _transport->Poll(_events, want);
+            drained = _events.size() < want;
+            if (_events.empty()) break;
         }
+        TransportEvent event = std::move(_events[_nextEvent++]);
+        HandleEvent(event);
+        ++handled;
+        if (_nextEvent == _events.size() && Clock::now() >= deadline) break;
+    }
+    // What is left over waits in _events (one batch at most) or in the transport, whose
+    // queues are bounded by its settings; nothing here grows with a flood.
+    if (_nextEvent == _events.size()) {
+        _events.clear();
+        _nextEvent = 0;
+    }
+    const double now = World().Time();
+    for (auto& [id, connection] : _connections)
+        for (auto& log : connection.Log) log.Tick(now);
+}
+
+void NetworkServer::HandleEvent(TransportEvent& event) {
+    switch (event.Kind) {
+        case TransportEvent::Type::Connected: HandleConnect(event.Connection); break;
+        case TransportEvent::Type::Disconnected: HandleDisconnect(event.Connection); break;
+        case TransportEvent::Type::Data: HandleData(event.Connection, event.Channel, event.Data); break;
     }
 }
 
@@ -298,6 +355,7 @@ void NetworkServer::HandleConnect(ConnectionId id) {
     auto& connection = _connections[id];
     connection.Tokens = _settings.CommandBurst;
     connection.LastRefill = World().Time();
+    for (auto& log : connection.Log) log = engine::LogThrottle("Connection " + Text(id), _settings.LogWindowSeconds);
     // What already exists and this connection may see goes out at the end of the tick.
     _interestDirty = true;
     if (PlayerFactory) {
@@ -319,6 +377,7 @@ void NetworkServer::HandleDisconnect(ConnectionId id) {
     if (it == _connections.end()) return;
     // The peer is gone: nothing more goes to it while its objects are torn down.
     it->second.Closing = true;
+    for (auto& log : it->second.Log) log.Flush();
     for (auto& [netId, identity] : _spawned) identity->_observers.erase(id);
     NetworkIdentity* player = it->second.Player.Get();
     // The player object stops first: its stop handler still finds the
@@ -341,7 +400,7 @@ void NetworkServer::HandleDisconnect(ConnectionId id) {
         player->_observers.clear();
         _spawned.erase(netId);
         player->_server = nullptr;
-        World().Destroy(&player->GetGameObject());
+        player->GetGameObject().World().Destroy(&player->GetGameObject());
     }
     _connections.erase(id);
     for (auto& [netId, identity] : _spawned) identity->_observers.erase(id);
@@ -349,51 +408,85 @@ void NetworkServer::HandleDisconnect(ConnectionId id) {
     if (OnServerDisconnect) engine::Guard("OnServerDisconnect", [&] { OnServerDisconnect(id); });
 }
 
-void NetworkServer::CountMalformed(ConnectionId id) {
-    ++_counters.Malformed;
-    auto it = _connections.find(id);
-    if (it == _connections.end()) return;
-    if (++it->second.Malformed == _settings.MaxMalformedMessages) {
-        engine::Log::Warning("Connection " + Text(id) + " disconnected: too many malformed messages");
+template <class LineFn>
+void NetworkServer::Fault(ConnectionId id, Connection& connection, LogKind kind, LineFn&& line) {
+    // A client call arriving here is a peer in the wrong role, logged as an error like on every side.
+    auto level = kind == kClientCall || kind == kTargetCall ? engine::LogLevel::Error : engine::LogLevel::Warning;
+    connection.Log[kind].Write(level, World().Time(), std::forward<LineFn>(line));
+    Fault(id, connection);
+}
+
+void NetworkServer::Fault(ConnectionId id, Connection& connection) {
+    if (++connection.Faults == _settings.MaxMalformedMessages) {
+        for (auto& log : connection.Log) log.Flush();
+        engine::Log::Warning("Connection " + Text(id) + " disconnected: too many malformed or refused messages");
         Disconnect(id);
     }
 }
 
-bool NetworkServer::TakeCommandToken(Connection& connection) {
+bool NetworkServer::TakeCommandToken(ConnectionId id, Connection& connection) {
     double now = World().Time();
     connection.Tokens = std::min(_settings.CommandBurst,
                                  connection.Tokens + (now - connection.LastRefill) * _settings.CommandsPerSecond);
     connection.LastRefill = now;
-    if (connection.Tokens < 1) return false;
-    connection.Tokens -= 1;
-    return true;
+    if (connection.Tokens >= 1) {
+        connection.Tokens -= 1;
+        return true;
+    }
+    ++_counters.RateLimited;
+    if (now - connection.LastOverRate >= 1.0) connection.Flood = 0;
+    connection.LastOverRate = now;
+    if (++connection.Flood == 1)
+        connection.Log[kOverRate].Write(engine::LogLevel::Warning, now,
+                             [&] { return "Connection " + Text(id) + " is over its message rate; messages dropped"; });
+    if (connection.Flood == _settings.MaxFloodMessages) {
+        for (auto& log : connection.Log) log.Flush();
+        engine::Log::Warning("Connection " + Text(id) + " disconnected: it kept sending over its message rate");
+        Disconnect(id);
+    }
+    return false;
 }
 
-void NetworkServer::HandleData(ConnectionId id, std::span<const uint8_t> data) {
+void NetworkServer::HandleData(ConnectionId id, Channel channel, std::span<const uint8_t> data) {
     auto it = _connections.find(id);
     if (it == _connections.end() || it->second.Closing) return;
+    Connection& connection = it->second;
+    // Every message costs its token before it is even read: refused, unknown
+    // and broken ones flood the server as well as good ones do.
+    if (!TakeCommandToken(id, connection)) return;
     NetworkReader reader(data, this);
     auto type = static_cast<MessageType>(reader.ReadByte());
-    if (!reader.Ok()) return CountMalformed(id);
-    if (type == MessageType::Command) return HandleCommand(id, it->second, reader);
-    if (type == MessageType::ClientCall || type == MessageType::TargetCall) {
+    if (reader.Ok() && type == MessageType::Command) return HandleCommand(id, connection, channel, reader);
+    ++_counters.Malformed;
+    if (reader.Ok() && (type == MessageType::ClientCall || type == MessageType::TargetCall)) {
         // Client calls run on clients only; one that arrives here is refused.
         reader.ReadUInt32();
         reader.ReadByte();
         const CallInfo* call = CallRegistry::Find(reader.ReadUInt32());
-        if (reader.Ok() && call && call->Kind == CallKind::ClientCall)
-            engine::Log::Error("RPC " + call->Name + " called on server.");
-        else if (reader.Ok() && call && call->Kind == CallKind::TargetCall)
-            engine::Log::Error("TargetRPC " + call->Name + " called on server.");
+        if (reader.Ok() && call && call->Kind != CallKind::Command)
+            return Fault(id, connection, call->Kind == CallKind::ClientCall ? kClientCall : kTargetCall, [&] {
+                return std::string(call->Kind == CallKind::ClientCall ? "RPC " : "TargetRPC ") + call->Name +
+                       " called on server.";
+            });
     }
-    CountMalformed(id);
+    Fault(id, connection);
 }
 
-void NetworkServer::HandleCommand(ConnectionId id, Connection& connection, NetworkReader& reader) {
+void NetworkServer::HandleCommand(ConnectionId id, Connection& connection, Channel channel, NetworkReader& reader) {
     uint32_t netId = reader.ReadUInt32();
     uint8_t index = reader.ReadByte();
     const CallInfo* call = CallRegistry::Find(reader.ReadUInt32());
-    if (!reader.Ok() || !call || call->Kind != CallKind::Command) return CountMalformed(id);
+    if (!reader.Ok() || !call || call->Kind != CallKind::Command) {
+        ++_counters.Malformed;
+        return Fault(id, connection);
+    }
+    if (call->Channel == Channel::Reliable && channel != Channel::Reliable) {
+        // Only moves may be lost or reordered; anything else that comes this way is forged.
+        ++_counters.WrongChannel;
+        return Fault(id, connection, kWrongChannel, [&] {
+            return "Command " + call->Name + " refused: connection " + Text(id) + " sent it unreliably";
+        });
+    }
     NetworkIdentity* identity = Find(netId);
     if (!identity) {
         // Gone since the client sent it: normal, not the sender's fault.
@@ -401,20 +494,43 @@ void NetworkServer::HandleCommand(ConnectionId id, Connection& connection, Netwo
         return;
     }
     NetworkedComponent* target = identity->Behaviour(index);
-    if (!target || !call->IsFor(*target)) return CountMalformed(id);
+    if (!target || !call->IsFor(*target)) {
+        ++_counters.Malformed;
+        return Fault(id, connection);
+    }
     if (identity->ConnectionToClient() != id) {
         ++_counters.Refused;
-        engine::Log::Warning("Command " + call->Name + " refused: connection " + Text(id) + " does not own object " +
-                             Text(netId));
-        return;
-    }
-    if (!TakeCommandToken(connection)) {
-        ++_counters.RateLimited;
-        return;
+        return Fault(id, connection, kNotOwner, [&] {
+            return "Command " + call->Name + " refused: connection " + Text(id) + " does not own object " + Text(netId);
+        });
     }
     bool wellFormed = true;
-    engine::GuardLazy([&] { return "Command " + call->Name; }, [&] { wellFormed = call->Invoke(*target, reader); });
-    if (!wellFormed) CountMalformed(id);
+    _commandFrom = id;
+    _commandRefusal.clear();
+    bool ran = engine::GuardLazy([&] { return "Command " + call->Name; },
+                                 [&] { wellFormed = call->Invoke(*target, reader); });
+    _commandFrom = 0;
+    if (!wellFormed) {
+        ++_counters.Malformed;
+        return Fault(id, connection);
+    }
+    if (!_commandRefusal.empty()) {
+        ++_counters.RefusedArguments;
+        return Fault(id, connection, kArguments, [&] {
+            return "Command " + call->Name + " from connection " + Text(id) + " refused: " + _commandRefusal;
+        });
+    }
+    // A handler that threw has been logged by the guard; a peer that keeps
+    // making it throw is cut off like one that sends broken messages.
+    if (!ran) Fault(id, connection);
+}
+
+void NetworkServer::RefuseRunningCommand(const std::string& problem) {
+    if (_commandFrom == 0) {
+        engine::Log::Warning("Arguments refused: " + problem);
+        return;
+    }
+    if (_commandRefusal.empty()) _commandRefusal = problem;
 }
 
 }  // namespace net

@@ -3,18 +3,22 @@
 // connections, spawns networked objects on the connections that may see them,
 // runs commands from their owners, and publishes synchronised variables.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/log_throttle.h"
 #include "engine/scene/ref.h"
 #include "engine/scene/world.h"
 #include "net/network_identity.h"
 #include "net/network_reader.h"
+#include "net/network_writer.h"
 #include "net/transport.h"
 
 namespace net {
@@ -22,18 +26,31 @@ namespace net {
 struct ServerSettings {
     // Synchronised variable changes go out at this interval (seconds of world time).
     double SyncInterval = 0.1;
-    // Commands per connection: a steady rate with a burst allowance; more are dropped.
+    // Messages per connection, whatever they turn out to be: a steady rate
+    // with a burst allowance; more are dropped unread.
     double CommandsPerSecond = 100;
     double CommandBurst = 200;
-    // A connection that sends this many malformed messages is disconnected.
+    // A connection that goes on sending over its rate, this many messages
+    // without a second's pause, is disconnected.
+    int MaxFloodMessages = 200;
+    // A connection that sends this many malformed or refused messages is disconnected.
     int MaxMalformedMessages = 8;
+    // Work per frame on what arrived; the rest waits for the next frame, so a
+    // flood cannot stretch the frames of every match.
+    size_t ReceiveEventsPerFrame = 2000;
+    double ReceiveMillisecondsPerFrame = 2.0;
+    // Repeated log lines about one connection: one line per window, then a count.
+    double LogWindowSeconds = 10.0;
 };
 
 struct ServerCounters {
-    uint64_t Malformed = 0;     // short, bad or unknown messages
-    uint64_t Refused = 0;       // commands on objects the sender does not own
-    uint64_t RateLimited = 0;   // commands over the connection's rate
-    uint64_t UnknownObject = 0; // commands for objects that are gone
+    uint64_t Malformed = 0;         // short, bad or unknown messages
+    uint64_t Refused = 0;           // commands on objects the sender does not own
+    uint64_t RateLimited = 0;       // messages over the connection's rate
+    uint64_t UnknownObject = 0;     // commands for objects that are gone
+    uint64_t WrongChannel = 0;      // reliable commands that came unreliably
+    uint64_t RefusedArguments = 0;  // commands whose handler refused the arguments
+    uint64_t StateNotSent = 0;      // observers cut off because an object's state could not reach them
 };
 
 class NetworkServer : public engine::WorldSystem, public ReferenceResolver {
@@ -56,14 +73,17 @@ public:
     // The object needs a NetworkIdentity with a template id. Returns false (and
     // logs) when it cannot be spawned.
     bool Spawn(engine::GameObject& object, ConnectionId owner = 0);
-    // Destroys a spawned object on every observer, then in the world.
+    // Destroys a spawned object on every observer, then in its own World
+    // (which need not be the one this system sits in).
     void Destroy(engine::GameObject& object);
 
     NetworkIdentity* Find(uint32_t netId) const;
     NetworkedComponent* FindBehaviour(uint32_t netId, uint8_t componentIndex) const override;
     std::vector<ConnectionId> Connections() const;
     NetworkIdentity* PlayerOf(ConnectionId connection) const;
-    double RoundTripTime(ConnectionId connection) const { return _transport->RoundTripTime(connection); }
+    double RoundTripMilliseconds(ConnectionId connection) const {
+        return _transport->RoundTripMilliseconds(connection);
+    }
     void Disconnect(ConnectionId connection);
     const ServerCounters& Counters() const { return _counters; }
     const ServerSettings& Settings() const { return _settings; }
@@ -80,23 +100,37 @@ public:
     void Unspawn(NetworkIdentity& identity);
     // Drops the entry of an identity whose memory goes, without callbacks.
     void Forget(NetworkIdentity& identity);
+    // Called by AcceptArguments while a command handler runs.
+    void RefuseRunningCommand(const std::string& problem);
 
 private:
     struct Connection {
         engine::Ref<NetworkIdentity> Player;
         std::vector<uint32_t> Owned;  // spawn order
-        int Malformed = 0;
+        int Faults = 0;        // malformed and refused messages
         bool Closing = false;  // disconnect asked for; nothing more goes out
         double Tokens = 0;
         double LastRefill = 0;
+        int Flood = 0;  // messages over the rate since the last pause
+        double LastOverRate = -1e9;
+        // One throttle per kind of line, so one kind cannot hide another.
+        std::array<engine::LogThrottle, 6> Log;
     };
+    enum LogKind : size_t { kOverRate, kNotOwner, kWrongChannel, kArguments, kClientCall, kTargetCall };
 
+    void HandleEvent(TransportEvent& event);
     void HandleConnect(ConnectionId id);
     void HandleDisconnect(ConnectionId id);
-    void HandleData(ConnectionId id, std::span<const uint8_t> data);
-    void HandleCommand(ConnectionId id, Connection& connection, NetworkReader& reader);
-    void CountMalformed(ConnectionId id);
-    bool TakeCommandToken(Connection& connection);
+    void HandleData(ConnectionId id, Channel channel, std::span<const uint8_t> data);
+    void HandleCommand(ConnectionId id, Connection& connection, Channel channel, NetworkReader& reader);
+    // Charges a malformed or refused message; `line` (when given) is logged, throttled.
+    template <class LineFn>
+    void Fault(ConnectionId id, Connection& connection, LogKind kind, LineFn&& line);
+    void Fault(ConnectionId id, Connection& connection);
+    bool TakeCommandToken(ConnectionId id, Connection& connection);
+    // Hands an object's spawn or changes to one observer; an observer that
+    // cannot be given them is disconnected, so it never holds a stale copy.
+    void SendState(ConnectionId to, const NetworkWriter& message, uint32_t netId, const char* what);
     uint32_t NextNetId();
     bool Sees(ConnectionId connection, const NetworkIdentity& identity) const;
     void SendSpawn(NetworkIdentity& identity, ConnectionId to);
@@ -114,7 +148,12 @@ private:
     uint32_t _lastNetId = 0;
     double _lastSync = 0;
     bool _interestDirty = false;
+    // What the transport handed over and this frame's budget left for the next.
     std::vector<TransportEvent> _events;
+    size_t _nextEvent = 0;
+    // While a command handler runs: its id, and the refusal it reported.
+    ConnectionId _commandFrom = 0;
+    std::string _commandRefusal;
 };
 
 }  // namespace net

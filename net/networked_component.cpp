@@ -5,6 +5,7 @@
 
 #include "engine/core/guard.h"
 #include "engine/core/log.h"
+#include "net/argument_check.h"
 #include "net/network_client.h"
 #include "net/network_identity.h"
 #include "net/network_server.h"
@@ -58,6 +59,16 @@ bool NetworkedComponent::ServerActive(std::string_view operation) const {
     if (IsServer() && _identity->Server()->Active())
         return true;
     engine::Log::Warning("Server function " + std::string(operation) + " called without an active server.");
+    return false;
+}
+
+bool NetworkedComponent::AcceptArguments(const ArgumentCheck& check) {
+    if (check.Ok())
+        return true;
+    if (IsServer())
+        _identity->Server()->RefuseRunningCommand(check.Problem());
+    else
+        engine::Log::Warning("Arguments refused: " + check.Problem());
     return false;
 }
 

@@ -18,6 +18,7 @@
 
 namespace net {
 
+class ArgumentCheck;
 class NetworkIdentity;
 class SyncedBase;
 enum class CallKind : uint8_t;
@@ -45,6 +46,11 @@ public:
     // Server-only operations start with this: without an active server it
     // warns, naming the operation, and the operation does nothing.
     bool ServerActive(std::string_view operation) const;
+
+    // In a command handler: true when the arguments passed the check. When
+    // they did not, the command is refused: the sender is charged as for a
+    // malformed message and the refusal is logged (throttled per connection).
+    bool AcceptArguments(const ArgumentCheck& check);
 
     // ---- framework side ----
     bool CanSendCall(CallKind kind, std::string_view name) const;

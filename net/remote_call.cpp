@@ -1,6 +1,7 @@
 #include "net/remote_call.h"
 
-#include <stdexcept>
+#include <algorithm>
+#include <string>
 #include <unordered_map>
 
 namespace net {
@@ -9,6 +10,11 @@ namespace {
 std::unordered_map<uint32_t, CallInfo>& Calls() {
     static std::unordered_map<uint32_t, CallInfo> calls;
     return calls;
+}
+
+std::vector<std::string>& Clashes() {
+    static std::vector<std::string> clashes;
+    return clashes;
 }
 
 uint32_t Fnv1a(std::string_view text) {
@@ -28,12 +34,26 @@ MessageType MessageTypeOf(CallKind kind) {
     return MessageType::Command;
 }
 
+uint32_t CallRegistry::IdOf(std::string_view signature) { return Fnv1a(signature); }
+
 uint32_t CallRegistry::Register(CallInfo info) {
-    uint32_t id = Fnv1a(info.Signature);
+    uint32_t id = IdOf(info.Signature);
+    // Each declaration registers once (calls are static members), so meeting a
+    // signature again means two classes declare the same call.
     auto [it, added] = Calls().try_emplace(id, info);
-    if (!added && it->second.Signature != info.Signature)
-        throw std::logic_error("remote calls " + it->second.Signature + " and " + info.Signature + " share a wire id");
+    if (!added)
+        Clashes().push_back("remote calls " + it->second.Signature + " and " + info.Signature +
+                            " share the wire id " + std::to_string(id));
     return id;
+}
+
+const std::vector<std::string>& CallRegistry::Problems() { return Clashes(); }
+
+std::vector<uint32_t> CallRegistry::Ids() {
+    std::vector<uint32_t> ids;
+    for (const auto& [id, call] : Calls()) ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 const CallInfo* CallRegistry::Find(uint32_t id) {

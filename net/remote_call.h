@@ -12,19 +12,25 @@
 //   inline const net::Command<Player, std::string> Player::kCmdSetName{"CmdSetName",
 //   &Player::HandleCmdSetName};
 //
-// The declaration registers the call under its full signature (class, name,
-// argument types in order), from which its wire id is made. Arguments travel
-// in order, each through its codec. Commands run on the server and only for
+// The declaration registers the call under its signature, the call name and
+// the argument encodings in our own spelling ("CmdSetName(string)"), from
+// which its wire id is made, so every build of this source speaks the same
+// ids. A class whose call would share a signature with another class's names
+// itself with `static constexpr std::string_view kNetworkName = "Player";`,
+// which then leads the signature ("Player::CmdSetName(string)"). Two calls
+// with one signature or one id are a start-up error (CallRegistry::Problems).
+// Arguments travel in order, each through its codec. Commands run on the server and only for
 // the connection that owns the object; client calls run on every observer;
 // targeted calls on the owner alone.
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
-#include <typeinfo>
+#include <vector>
 
 #include "net/codec.h"
 #include "net/messages.h"
@@ -52,10 +58,33 @@ struct CallInfo {
 
 class CallRegistry {
 public:
-    // Returns the wire id; throws when two different signatures share an id.
+    // Returns the wire id. A second call with the same id (the same signature
+    // or a hash collision) is not registered; it is listed in Problems().
     static uint32_t Register(CallInfo info);
     static const CallInfo* Find(uint32_t id);
+    // One line per clash among the declared calls; servers and clients refuse
+    // to start while there is any.
+    static const std::vector<std::string>& Problems();
+    // The wire id of a signature.
+    static uint32_t IdOf(std::string_view signature);
+    // Every registered id, in increasing order.
+    static std::vector<uint32_t> Ids();
 };
+
+template <typename Owner>
+concept NamedForNetwork = requires {
+    { Owner::kNetworkName } -> std::convertible_to<std::string_view>;
+};
+
+template <typename Owner, typename... Args>
+std::string CallSignature(std::string_view name) {
+    std::string signature;
+    if constexpr (NamedForNetwork<Owner>) signature = std::string(Owner::kNetworkName) + "::";
+    signature += std::string(name) + "(";
+    bool first = true;
+    ((signature += (first ? "" : ",") + std::string(EncodingName<std::decay_t<Args>>()), first = false), ...);
+    return signature + ")";
+}
 
 template <CallKind K, typename Owner, typename... Args>
 class RemoteCall {
@@ -66,9 +95,7 @@ public:
         CallInfo info;
         info.Kind = K;
         info.Name = std::string(name);
-        info.Signature = std::string(typeid(Owner).name()) + "::" + info.Name + "(";
-        ((info.Signature += std::string(typeid(std::decay_t<Args>).name()) + ","), ...);
-        info.Signature += ")";
+        info.Signature = CallSignature<Owner, Args...>(name);
         info.Channel = channel;
         info.IsFor = [](const NetworkedComponent& b) { return dynamic_cast<const Owner*>(&b) != nullptr; };
         info.Invoke = [handler](NetworkedComponent& b, NetworkReader& reader) {

@@ -42,7 +42,16 @@ struct TransportSettings {
     uint32_t ConnectTimeoutMs = 5000;
     // A connection that answers nothing for this long is dropped.
     uint32_t IdleTimeoutMs = 10000;
+    // A peer that asked to connect and has not finished the handshake this
+    // long after its first packet loses its slot, so requests that are never
+    // followed up cannot keep newcomers out.
+    uint32_t HandshakeTimeoutMs = 2000;
+    // New connection attempts from one address within one second beyond this
+    // are turned away.
+    uint32_t ConnectAttemptsPerAddressPerSecond = 8;
 };
+
+inline constexpr size_t kAllEvents = static_cast<size_t>(-1);
 
 class ServerTransport {
 public:
@@ -58,10 +67,13 @@ public:
     // Sends what is queued for the connection, then closes it; its Disconnected
     // event comes from the next Poll.
     virtual void Disconnect(ConnectionId connection) = 0;
-    virtual void Poll(std::vector<TransportEvent>& events) = 0;
+    // Appends at most maxEvents events; the rest wait for the next call.
+    virtual void Poll(std::vector<TransportEvent>& events, size_t maxEvents = kAllEvents) = 0;
     virtual void Flush() = 0;
-    // Smoothed round-trip time in seconds; 0 for an unknown connection.
-    virtual double RoundTripTime(ConnectionId connection) const = 0;
+    // The largest message Send accepts.
+    virtual size_t MaxMessageBytes() const = 0;
+    // Smoothed round-trip time in milliseconds; 0 for an unknown connection.
+    virtual double RoundTripMilliseconds(ConnectionId connection) const = 0;
 };
 
 class ClientTransport {
@@ -74,7 +86,9 @@ public:
     virtual bool Send(Channel channel, std::span<const uint8_t> data) = 0;
     virtual void Poll(std::vector<TransportEvent>& events) = 0;
     virtual void Flush() = 0;
-    virtual double RoundTripTime() const = 0;
+    virtual size_t MaxMessageBytes() const = 0;
+    // Smoothed round-trip time in milliseconds; 0 when not connected.
+    virtual double RoundTripMilliseconds() const = 0;
 };
 
 }  // namespace net

@@ -37,8 +37,11 @@ std::optional<std::chrono::system_clock::time_point> ParseEnergyTime(std::string
     const std::string_view rest = text.substr(static_cast<std::size_t>(consumed));
     const bool utc = rest == "Z";
     if (!rest.empty() && !utc) return std::nullopt;
-    if (fields.tm_mon < 1 || fields.tm_mon > 12 || fields.tm_mday < 1 || fields.tm_mday > 31 || fields.tm_hour > 23 ||
-        fields.tm_min > 59 || fields.tm_sec > 60 || fields.tm_year < 1970) {
+    // The clock counts nanoseconds in 64 bits, so it ends in 2262: a later year from the service is not a time
+    // we can wait for.
+    if (fields.tm_mon < 1 || fields.tm_mon > 12 || fields.tm_mday < 1 || fields.tm_mday > 31 || fields.tm_hour < 0 ||
+        fields.tm_hour > 23 || fields.tm_min < 0 || fields.tm_min > 59 || fields.tm_sec < 0 || fields.tm_sec > 60 ||
+        fields.tm_year < 1970 || fields.tm_year > 2200) {
         return std::nullopt;
     }
     fields.tm_year -= 1900;

@@ -73,6 +73,7 @@ void Collider::OnEnable() {
 
 void Collider::OnDisable() {
     if (_physics != nullptr && _body.Valid()) {
+        _physics->EndContacts(*this);
         _physics->Scene().SetEnabled(_body, false);
     }
 }

@@ -9,7 +9,8 @@ class GameObject;
 class Rigidbody;
 class Transform;
 
-// Handed to OnCollisionEnter: the other side of the contact, seen from the receiver.
+// Handed to OnCollisionEnter, OnCollisionStay and OnCollisionExit: the other side of the contact,
+// seen from the receiver (an exit carries the last point of contact).
 class Collision {
 public:
     Collider* HitCollider = nullptr;

@@ -532,6 +532,36 @@ void PhysicsScene::ForgetContacts(uint32_t id) {
     });
 }
 
+ContactEvent PhysicsScene::MakeEvent(ContactEventType type, uint64_t key, const glm::vec3& point,
+                                     const glm::vec3& normal) const {
+    auto velocity = [this](uint32_t id) {
+        const PhysicsBody* body = Find({id});
+        return body == nullptr ? glm::vec3(0.0f) : ToGlm(body->Object->getLinearVelocity());
+    };
+    ContactEvent e;
+    e.Type = type;
+    e.A = {static_cast<uint32_t>(key >> 32)};
+    e.B = {static_cast<uint32_t>(key)};
+    e.Point = point;
+    e.Normal = normal;
+    e.RelativeVelocity = velocity(e.A.Id) - velocity(e.B.Id);
+    return e;
+}
+
+std::vector<ContactEvent> PhysicsScene::EndContacts(BodyHandle handle) {
+    std::vector<ContactEvent> ended;
+    const uint32_t id = handle.Id;
+    std::erase_if(_contacts, [&](const Contact& c) {
+        if (static_cast<uint32_t>(c.Key >> 32) != id && static_cast<uint32_t>(c.Key) != id) {
+            return false;
+        }
+        ended.push_back(MakeEvent(c.Trigger ? ContactEventType::TriggerExit : ContactEventType::CollisionExit, c.Key,
+                                  c.Point, c.Normal));
+        return true;
+    });
+    return ended;
+}
+
 void PhysicsScene::DestroyBody(BodyHandle handle) {
     PhysicsBody* body = Find(handle);
     if (body == nullptr) {
@@ -1141,35 +1171,31 @@ void PhysicsScene::GatherContacts() {
                           [](const Contact& x, const Contact& y) { return x.Key == y.Key; }),
               now.end());
 
-    auto velocity = [this](uint32_t id) {
-        const PhysicsBody* body = Find({id});
-        return body == nullptr ? glm::vec3(0.0f) : ToGlm(body->Object->getLinearVelocity());
-    };
     auto event = [&](ContactEventType type, const Contact& c) {
-        ContactEvent e;
-        e.Type = type;
-        e.A = {static_cast<uint32_t>(c.Key >> 32)};
-        e.B = {static_cast<uint32_t>(c.Key)};
-        e.Point = c.Point;
-        e.Normal = c.Normal;
-        e.RelativeVelocity = velocity(e.A.Id) - velocity(e.B.Id);
-        _events.push_back(e);
+        _events.push_back(MakeEvent(type, c.Key, c.Point, c.Normal));
+    };
+    auto exitOf = [](const Contact& c) {
+        return c.Trigger ? ContactEventType::TriggerExit : ContactEventType::CollisionExit;
+    };
+    auto enterOf = [](const Contact& c) {
+        return c.Trigger ? ContactEventType::TriggerEnter : ContactEventType::CollisionEnter;
     };
     size_t p = 0;
     size_t n = 0;
     while (p < _contacts.size() || n < now.size()) {
         if (n == now.size() || (p < _contacts.size() && _contacts[p].Key < now[n].Key)) {
-            if (_contacts[p].Trigger) {
-                event(ContactEventType::TriggerExit, _contacts[p]);
-            }
+            event(exitOf(_contacts[p]), _contacts[p]);
             ++p;
         } else if (p == _contacts.size() || now[n].Key < _contacts[p].Key) {
-            event(now[n].Trigger ? ContactEventType::TriggerEnter : ContactEventType::CollisionEnter, now[n]);
+            event(enterOf(now[n]), now[n]);
             ++n;
         } else {
-            if (now[n].Trigger) {
-                event(_contacts[p].Trigger ? ContactEventType::TriggerStay : ContactEventType::TriggerEnter,
-                      now[n]);
+            if (now[n].Trigger != _contacts[p].Trigger) {
+                // One side became or stopped being a trigger: the old kind of contact ends, the new begins.
+                event(exitOf(_contacts[p]), _contacts[p]);
+                event(enterOf(now[n]), now[n]);
+            } else {
+                event(now[n].Trigger ? ContactEventType::TriggerStay : ContactEventType::CollisionStay, now[n]);
             }
             ++p;
             ++n;

@@ -40,8 +40,11 @@ public:
     size_t BodyCount() const { return _bodies.size(); }
 
     // A disabled body is out of the world: queries, contacts and movers ignore it. Its contacts
-    // end silently (no exit event), as for a destroyed body.
+    // end silently, as for a destroyed body; take them first with EndContacts to report them.
     void SetEnabled(BodyHandle body, bool enabled);
+    // Ends every contact of the body now and returns their exits (trigger or collision), so the
+    // owner can tell both sides before the body leaves the world.
+    std::vector<ContactEvent> EndContacts(BodyHandle body);
     bool IsEnabled(BodyHandle body) const;
 
     // Pose of the owner (the shape's Center offset is applied on top). Moving a static body makes
@@ -109,7 +112,8 @@ public:
                     const MoverSettings& settings);
 
     // --- stepping -------------------------------------------------------------------------
-    // One simulation step of dt seconds, then the contact changes of that step into Events().
+    // One simulation step of dt seconds, then the contact changes of that step into Events():
+    // enter and exit for triggers and collisions, stay for every pair still touching.
     void Step(float dt);
     const std::vector<ContactEvent>& Events() const { return _events; }
 
@@ -127,6 +131,8 @@ private:
     void ApplyMotion(PhysicsBody& body);
     bool BuildShape(PhysicsBody& body, const ShapeDesc& shape);
     void ForgetContacts(uint32_t id);
+    ContactEvent MakeEvent(ContactEventType type, uint64_t key, const glm::vec3& point,
+                           const glm::vec3& normal) const;
     bool PairWanted(const PhysicsBody& a, const PhysicsBody& b) const;
     void GatherContacts();
     struct SweepHit;

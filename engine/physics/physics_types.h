@@ -99,7 +99,14 @@ struct MoverHit {
     float MoveLength = 0.0f;
 };
 
-enum class ContactEventType : uint8_t { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
+enum class ContactEventType : uint8_t {
+    TriggerEnter,
+    TriggerStay,
+    TriggerExit,
+    CollisionEnter,
+    CollisionStay,
+    CollisionExit,
+};
 
 // One contact change of a step. A is the body with the smaller id. Normal points from B towards A.
 struct ContactEvent {

@@ -54,8 +54,23 @@ BodyHandle PhysicsWorld::Register(Collider& collider, const BodyDesc& desc) {
 }
 
 void PhysicsWorld::Unregister(Collider& collider) {
+    EndContacts(collider);
     _colliders.erase(collider._body.Id);
     _scene.DestroyBody(collider._body);
+}
+
+Collider* PhysicsWorld::Alive(BodyHandle body) const {
+    auto it = _colliders.find(body.Id);
+    return it == _colliders.end() ? nullptr : it->second;
+}
+
+void PhysicsWorld::EndContacts(Collider& collider) {
+    if (!collider._body.Valid()) {
+        return;
+    }
+    for (const ContactEvent& e : _scene.EndContacts(collider._body)) {
+        Deliver(e);
+    }
 }
 
 Collider* PhysicsWorld::ColliderOf(BodyHandle body) const {
@@ -93,7 +108,10 @@ void PhysicsWorld::SyncTransforms() {
     for (auto& [id, collider] : _colliders) {
         if (!collider->IsPresent()) {
             // Destroyed this frame: out of the world now, so nothing meets it any more.
-            _scene.SetEnabled(collider->_body, false);
+            if (_scene.IsEnabled(collider->_body)) {
+                EndContacts(*collider);
+                _scene.SetEnabled(collider->_body, false);
+            }
             continue;
         }
         Sync(*collider);
@@ -115,54 +133,70 @@ void PhysicsWorld::WriteBack() {
     }
 }
 
+namespace {
+
+Collision CollisionFor(const ContactEvent& e, Collider& other, bool receiverIsA) {
+    Collision collision;
+    collision.HitCollider = &other;
+    collision.HitRigidbody = other.AttachedRigidbody();
+    collision.Point = e.Point;
+    collision.Normal = receiverIsA ? e.Normal : -e.Normal;
+    collision.RelativeVelocity = receiverIsA ? e.RelativeVelocity : -e.RelativeVelocity;
+    return collision;
+}
+
+bool IsExit(ContactEventType type) {
+    return type == ContactEventType::TriggerExit || type == ContactEventType::CollisionExit;
+}
+
+}  // namespace
+
+void PhysicsWorld::Deliver(const ContactEvent& e) {
+    // An exit still reaches a side that is on its way out (its object decides whether anyone
+    // listens); everything else needs both sides present.
+    auto find = [&](BodyHandle body) { return IsExit(e.Type) ? Alive(body) : ColliderOf(body); };
+    auto send = [&](Collider& to, Collider& other, bool receiverIsA) {
+        GameObject& object = to.GetGameObject();
+        switch (e.Type) {
+            case ContactEventType::TriggerEnter: object.SendTriggerEnter(other); break;
+            case ContactEventType::TriggerStay: object.SendTriggerStay(other); break;
+            case ContactEventType::TriggerExit: object.SendTriggerExit(other); break;
+            case ContactEventType::CollisionEnter: {
+                Collision collision = CollisionFor(e, other, receiverIsA);
+                object.SendCollisionEnter(collision);
+                break;
+            }
+            case ContactEventType::CollisionStay: {
+                Collision collision = CollisionFor(e, other, receiverIsA);
+                object.SendCollisionStay(collision);
+                break;
+            }
+            case ContactEventType::CollisionExit: {
+                Collision collision = CollisionFor(e, other, receiverIsA);
+                object.SendCollisionExit(collision);
+                break;
+            }
+        }
+    };
+    Collider* a = find(e.A);
+    Collider* b = find(e.B);
+    if (a == nullptr || b == nullptr) {
+        return;
+    }
+    send(*a, *b, true);
+    // The first handler may have removed either side.
+    a = find(e.A);
+    b = find(e.B);
+    if (a != nullptr && b != nullptr) {
+        send(*b, *a, false);
+    }
+}
+
 void PhysicsWorld::Dispatch() {
     // Handlers may add, move or destroy colliders; the event list of this step stays as it is.
     const std::vector<ContactEvent> events = _scene.Events();
     for (const ContactEvent& e : events) {
-        Collider* a = ColliderOf(e.A);
-        Collider* b = ColliderOf(e.B);
-        if (a == nullptr || b == nullptr) {
-            continue;
-        }
-        switch (e.Type) {
-            case ContactEventType::TriggerEnter:
-                a->GetGameObject().SendTriggerEnter(*b);
-                if (ColliderOf(e.A) != nullptr && ColliderOf(e.B) != nullptr) {
-                    b->GetGameObject().SendTriggerEnter(*a);
-                }
-                break;
-            case ContactEventType::TriggerStay:
-                a->GetGameObject().SendTriggerStay(*b);
-                if (ColliderOf(e.A) != nullptr && ColliderOf(e.B) != nullptr) {
-                    b->GetGameObject().SendTriggerStay(*a);
-                }
-                break;
-            case ContactEventType::TriggerExit:
-                a->GetGameObject().SendTriggerExit(*b);
-                if (ColliderOf(e.A) != nullptr && ColliderOf(e.B) != nullptr) {
-                    b->GetGameObject().SendTriggerExit(*a);
-                }
-                break;
-            case ContactEventType::CollisionEnter: {
-                Collision toA;
-                toA.HitCollider = b;
-                toA.HitRigidbody = b->AttachedRigidbody();
-                toA.Point = e.Point;
-                toA.Normal = e.Normal;
-                toA.RelativeVelocity = e.RelativeVelocity;
-                a->GetGameObject().SendCollisionEnter(toA);
-                if (ColliderOf(e.A) != nullptr && ColliderOf(e.B) != nullptr) {
-                    Collision toB;
-                    toB.HitCollider = a;
-                    toB.HitRigidbody = a->AttachedRigidbody();
-                    toB.Point = e.Point;
-                    toB.Normal = -e.Normal;
-                    toB.RelativeVelocity = -e.RelativeVelocity;
-                    b->GetGameObject().SendCollisionEnter(toB);
-                }
-                break;
-            }
-        }
+        Deliver(e);
     }
 }
 

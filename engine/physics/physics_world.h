@@ -16,9 +16,11 @@ class World;
 
 // The physics of one World: its own Bullet world, so two match worlds never see each other's
 // bodies. Each physics step it hands moved transforms to the bodies, steps the simulation with
-// the fixed step, writes simulated poses back and delivers trigger enter/stay/exit and collision
-// enter to the objects' components. A contact whose collider is disabled or destroyed ends
-// without an exit, and nothing is delivered to or about a collider already destroyed.
+// the fixed step, writes simulated poses back and delivers trigger and collision enter, stay and
+// exit to the objects' components. A collider disabled or destroyed (or whose object is) ends its
+// contacts at once: both sides get the exit, the leaving side only where its object is still
+// active, so rules that count contacts stay right; brought back, it enters afresh. Nothing else is
+// delivered to or about a collider that is not present.
 class PhysicsWorld : public WorldSystem {
 public:
     PhysicsWorld();
@@ -70,6 +72,11 @@ private:
     void NoteMoved(Collider& collider);
     void WriteBack();
     void Dispatch();
+    void Deliver(const ContactEvent& e);
+    // Ends the collider's contacts with their exits, before its body leaves the world.
+    void EndContacts(Collider& collider);
+    // The collider behind a body while it exists, present or not.
+    Collider* Alive(BodyHandle body) const;
 
     PhysicsScene _scene;
     std::map<uint32_t, Collider*> _colliders;  // by body id: creation order

@@ -8,6 +8,8 @@
 #include "engine/scene/component_factory.h"
 #include "engine/scene/template_registry.h"
 #include "engine/scene/world.h"
+#include "net/memory_transport.h"
+#include "net/network_client.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,28 @@ TEST_F(ShowPingsTest, RefreshesOnceASecondWithTheRoundTripRule) {
     rtt = 500.0;
     world.RunFor(1.0);
     EXPECT_EQ(pings.Text(), "");
+}
+
+TEST(ShowPings, ReadsTheClientsRoundTripTimeAsItComes) {
+    // The transport's figure goes in unconverted: one unit, milliseconds, from end to end.
+    net::MemoryNetwork network;
+    network.SetFaults({.DelayPolls = 40});
+    engine::ManualClock clock;
+    engine::World world(clock, 3);  // after the network: its client goes first
+    auto server = network.CreateServer();
+    ASSERT_TRUE(server->Start(0));
+    net::NetworkClient& client = world.AddSystem(std::make_unique<net::NetworkClient>(network.CreateClient()));
+    ASSERT_TRUE(client.Connect("", server->Port()));
+    std::vector<net::TransportEvent> events;
+    for (int i = 0; i < 100 && !client.IsConnected(); ++i) {
+        server->Poll(events);
+        world.RunFor(0.02);
+    }
+    ASSERT_TRUE(client.IsConnected());
+    ShowPings& pings = world.CreateGameObject("MatchScreen").AddComponent<ShowPings>();
+    pings.RoundTripMilliseconds = [&] { return client.RoundTripMilliseconds(); };
+    world.RunFor(0.02);
+    EXPECT_EQ(pings.Text(), "41 ms");
 }
 
 class SpawnItemTest : public SceneTest {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <thread>
@@ -182,6 +183,23 @@ TEST(ForgedMovesTest, EachForgedStreamIsRefusedOrCorrectedAndCounted) {
          [](const LoopbackMatch& m) {
              ASSERT_GT(m.Refused, 0u);
              EXPECT_LT(m.Farthest, 0.3f / kTick * (MovementController::kMaxCarrySeconds + 0.6f) + 1.0f);
+         }},
+        {"a rotation whose length overflows a float, and a position that is no number",
+         [](LoopbackMatch& m) {
+             for (int i = 0; i < 3; ++i) {
+                 MovementController::kCmdMove.Send(*m.owner, m.start, engine::Quaternion(1e30f, 1e30f, 1e30f, 1e30f),
+                                                   m.owner->Correction());
+                 MovementController::kCmdMove.Send(*m.owner, engine::Vector3(std::nanf(""), 0.0f, 0.0f),
+                                                   engine::kQuaternionIdentity, m.owner->Correction());
+                 m.Step();
+             }
+         },
+         [](const LoopbackMatch& m) {
+             ASSERT_TRUE(m.Connected());
+             const engine::Transform& transform = m.server.Get()->GetTransform();
+             EXPECT_TRUE(engine::IsFinite(transform.Rotation()));
+             EXPECT_TRUE(engine::IsFinite(transform.Position()));
+             EXPECT_LT(glm::length(transform.Position() - m.start), 0.5f);
          }},
         RegainWithNothingDue("a regain-control request while carried",
                              [](LoopbackMatch& m) {

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include <unistd.h>
 
 #include "engine/scene/component_factory.h"
 #include "engine/scene/template_registry.h"
+#include "net/argument_check.h"
 #include "net/net_components.h"
 #include "net/network_match.h"
 
@@ -458,7 +460,7 @@ TEST_F(Framework, MalformedMessagesAreDroppedCountedAndEndTheConnection) {
     for (int i = 0; i < 2; ++i) _rig.Clients[0]->Send(Channel::Reliable, std::vector<uint8_t>{0x63});
     _rig.Step(3);
     EXPECT_TRUE(_rig.Server->Connections().empty());
-    EXPECT_TRUE(log.Contains("too many malformed messages"));
+    EXPECT_TRUE(log.Contains("too many malformed or refused messages"));
 }
 
 TEST_F(Framework, TemplatesBuildTheSameObjectOnBothSides) {
@@ -620,6 +622,274 @@ TEST_F(Framework, SurvivesAFaultyNetwork) {
     }
     EXPECT_GT(_network.FaultsApplied(), 0u);
     EXPECT_GT(_rig.Server->Counters().Malformed, 0u);
+}
+
+
+// ---------------------------------------------------------------- what a forged client may try
+
+// A command header for the object `netId`, component 0, and the given call.
+std::vector<uint8_t> CommandBytes(uint32_t netId, uint32_t callId, const std::vector<uint8_t>& args = {}) {
+    NetworkWriter w;
+    w.WriteByte(static_cast<uint8_t>(MessageType::Command));
+    w.WriteUInt32(netId);
+    w.WriteByte(0);
+    w.WriteUInt32(callId);
+    w.WriteBytes(args);
+    return std::vector<uint8_t>(w.Data().begin(), w.Data().end());
+}
+
+class Forged : public Framework {
+protected:
+    explicit Forged(ServerSettings settings = Loose()) : Framework(settings) {}
+    // Room enough that only the limit a test is about can cut the sender off.
+    static ServerSettings Loose() {
+        return ServerSettings{.CommandsPerSecond = 1e6, .CommandBurst = 1e6, .MaxMalformedMessages = 1 << 30};
+    }
+    void SetUp() override {
+        Connect();
+        Connect();
+        _rig.Step(3);
+    }
+    // Lines of the log that name client i's connection.
+    size_t LinesAbout(const engine::LogCapture& log, size_t i) {
+        std::string name = "onnection " + std::to_string(ConnectionOf(i));
+        auto lines = log.Lines();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(name + " ") != std::string::npos || l.find(name + ":") != std::string::npos;
+        });
+    }
+};
+
+TEST_F(Forged, RepeatedRefusalsLogOneLineAndThenACount) {
+    engine::LogCapture log;
+    const uint32_t othersPlayer = ServerPlayer(1)->NetId();
+    auto flood = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            _rig.Clients[0]->Send(Channel::Reliable, CommandBytes(othersPlayer, TestPlayer::kCmdAdd.Id(), {1, 0, 0, 0}));
+        _rig.Step(1);
+    };
+    flood(500);
+    EXPECT_EQ(_rig.Server->Counters().Refused, 500u);
+    EXPECT_EQ(LinesAbout(log, 0), 1u);
+    EXPECT_EQ(ServerPlayer(1)->CommandsRun, 0);
+    // Once the window is over the count goes out as one line, and the next refusal opens a new window.
+    _rig.Step(static_cast<int>(ServerSettings{}.LogWindowSeconds / 0.02) + 1);
+    EXPECT_TRUE(log.Contains("Connection " + std::to_string(ConnectionOf(0)) + ": 499 more lines"));
+    flood(100);
+    EXPECT_EQ(LinesAbout(log, 0), 3u);
+    EXPECT_EQ(LinesAbout(log, 1), 0u);
+}
+
+// A server and two clients over memory; client 0 is the forger.
+struct TwoClients {
+    explicit TwoClients(ServerSettings settings) : rig(network.CreateServer(), settings) {
+        EXPECT_TRUE(rig.Server->Start(0));
+        for (int i = 0; i < 2; ++i) EXPECT_TRUE(rig.AddClient(network.CreateClient()).Connect("", rig.Server->Port()));
+        rig.Step(3);
+    }
+    TestPlayer* Player(size_t i) { return Rig::On<TestPlayer>(rig.Server->PlayerOf(rig.Server->Connections().at(i))); }
+    TestPlayer* Own(size_t i) { return Rig::On<TestPlayer>(rig.Clients[i]->LocalPlayer()); }
+    bool HonestStillServed() {
+        Own(1)->CmdAdd(2);
+        rig.Step(2);
+        return rig.Server->Connections().size() >= 1 && Player(rig.Server->Connections().size() - 1)->Score.Get() == 2;
+    }
+
+    MemoryNetwork network;
+    Rig rig;
+};
+
+std::vector<uint8_t> Int32Bytes(int32_t v) {
+    NetworkWriter w;
+    w.WriteInt32(v);
+    return std::vector<uint8_t>(w.Data().begin(), w.Data().end());
+}
+
+TEST(ForgedCommands, EveryKindOfBadCommandCostsItsSenderAndOnlyItsSender) {
+    NetworkWriter longLabel;
+    longLabel.WriteString(std::string(TestPlayer::kMaxLabelBytes + 1, 'x'));
+    const std::vector<uint8_t> longLabelBytes(longLabel.Data().begin(), longLabel.Data().end());
+    struct Case {
+        const char* What;
+        Channel Via;
+        bool OwnObject;
+        uint32_t CallId;
+        std::vector<uint8_t> Args;
+        bool IsFault;  // an honest client never sends it
+        uint64_t ServerCounters::*Counter;
+        const char* Line;  // logged once, or nullptr
+    };
+    const std::vector<Case> cases = {
+        {"another's object", Channel::Reliable, false, TestPlayer::kCmdAdd.Id(), Int32Bytes(1), true,
+         &ServerCounters::Refused, "does not own object"},
+        {"a reliable command sent unreliably", Channel::Unreliable, true, TestPlayer::kCmdAdd.Id(), Int32Bytes(1), true,
+         &ServerCounters::WrongChannel, "sent it unreliably"},
+        {"arguments the handler refuses", Channel::Reliable, true, TestPlayer::kCmdSetLabel.Id(), longLabelBytes, true,
+         &ServerCounters::RefusedArguments, "refused: label has 65 bytes, more than 64"},
+        {"a broken message", Channel::Reliable, true, TestPlayer::kCmdAdd.Id(), {1}, true, &ServerCounters::Malformed,
+         nullptr},
+        {"an object destroyed a moment ago", Channel::Reliable, false, TestPlayer::kCmdAdd.Id(), Int32Bytes(1), false,
+         &ServerCounters::UnknownObject, nullptr},
+    };
+    const int faultsAllowed = ServerSettings{}.MaxMalformedMessages;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TwoClients t(ServerSettings{});
+        uint32_t target = c.OwnObject ? t.Player(0)->NetId() : t.Player(1)->NetId();
+        if (c.Counter == &ServerCounters::UnknownObject) target += 1000;
+        engine::LogCapture log;
+        const auto message = CommandBytes(target, c.CallId, c.Args);
+        for (int i = 0; i < faultsAllowed - 1; ++i) t.rig.Clients[0]->Send(c.Via, message);
+        t.rig.Step(1);
+        EXPECT_EQ(t.rig.Server->Counters().*c.Counter, static_cast<uint64_t>(faultsAllowed - 1));
+        EXPECT_EQ(t.Player(0)->CommandsRun + t.Player(1)->CommandsRun, 0);
+        EXPECT_EQ(t.Player(0)->Label.Get(), "player " + std::to_string(t.Player(0)->NetId()));
+        EXPECT_EQ(t.rig.Server->Connections().size(), 2u);
+        t.rig.Clients[0]->Send(c.Via, message);
+        t.rig.Step(2);
+        // A fault more than allowed cuts the sender off; a command for a gone object is what honest clients send.
+        EXPECT_EQ(t.rig.Server->Connections().size(), c.IsFault ? 1u : 2u);
+        EXPECT_EQ(t.rig.Clients[0]->IsConnected(), !c.IsFault);
+        if (c.Line) {
+            auto lines = log.Lines();
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [&](const std::string& l) { return l.find(c.Line) != std::string::npos; }),
+                      1);
+        }
+        EXPECT_TRUE(t.HonestStillServed());
+    }
+}
+
+TEST(ForgedCommands, AFloodPaysTheRateFirstAndEndsTheConnection) {
+    TwoClients t(ServerSettings{.CommandsPerSecond = 50, .CommandBurst = 20, .MaxFloodMessages = 40});
+    engine::LogCapture log;
+    // Commands for objects that do not exist cost nothing else, so only the rate can stop them.
+    const auto message = CommandBytes(t.Player(1)->NetId() + 1000, TestPlayer::kCmdAdd.Id(), Int32Bytes(1));
+    for (int i = 0; i < 35; ++i) t.rig.Clients[0]->Send(Channel::Reliable, message);
+    t.rig.Step(1);
+    EXPECT_EQ(t.rig.Server->Counters().UnknownObject, 20u);
+    EXPECT_EQ(t.rig.Server->Counters().RateLimited, 15u);
+    EXPECT_EQ(t.rig.Server->Connections().size(), 2u) << "a burst over the rate alone is tolerated";
+    for (int i = 0; i < 200; ++i) t.rig.Clients[0]->Send(Channel::Reliable, message);
+    t.rig.Step(2);
+    EXPECT_EQ(t.rig.Server->Connections().size(), 1u);
+    EXPECT_FALSE(t.rig.Clients[0]->IsConnected());
+    EXPECT_TRUE(log.Contains("disconnected: it kept sending over its message rate"));
+    EXPECT_LE(log.Lines().size(), 3u);
+    EXPECT_TRUE(t.HonestStillServed());
+}
+
+TEST(ForgedCommands, WhatArrivedInAFloodIsWorkedThroughAFewThousandAFrame) {
+    ServerSettings settings;
+    settings.CommandsPerSecond = settings.CommandBurst = 1e6;
+    settings.ReceiveEventsPerFrame = 50;
+    TwoClients t(settings);
+    auto* own = t.Own(0);
+    for (int i = 0; i < 120; ++i) own->CmdAdd(1);
+    t.rig.Step(1);
+    EXPECT_EQ(t.Player(0)->CommandsRun, 50);
+    t.rig.Step(2);
+    EXPECT_EQ(t.Player(0)->CommandsRun, 120);
+}
+
+TEST(CommandArguments, OneCheckForEveryHandler) {
+    enum class Mode : int32_t { First = 0, Last = 3 };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* What;
+        ArgumentCheck Check;
+        std::string Problem;  // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {"finite values pass", ArgumentCheck().Finite("f", 1.5f).Finite("v", glm::vec3(1, 2, 3)), ""},
+        {"not a number", ArgumentCheck().Finite("speed", nan), "speed is not a finite number"},
+        {"an infinite vector", ArgumentCheck().Finite("at", glm::vec3(0, inf, 0)), "at is not a finite vector"},
+        {"a rotation", ArgumentCheck().Rotation("turn", glm::quat(1, 0, 0, 0)), ""},
+        {"a zero rotation", ArgumentCheck().Rotation("turn", glm::quat(0, 0, 0, 0)), "turn is too short to be a rotation"},
+        {"a rotation too large to square", ArgumentCheck().Rotation("turn", glm::quat(3e38f, 3e38f, 0, 0)), ""},
+        {"a rotation with NaN", ArgumentCheck().Rotation("turn", glm::quat(nan, 0, 0, 1)),
+         "turn is not a finite rotation"},
+        {"an enumeration in range", ArgumentCheck().Enum("mode", Mode::Last, Mode::First, Mode::Last), ""},
+        {"an enumeration past its last", ArgumentCheck().Enum("mode", static_cast<Mode>(4), Mode::First, Mode::Last),
+         "mode is 4, outside 0..3"},
+        {"an enumeration below its first", ArgumentCheck().Enum("mode", static_cast<Mode>(-1), Mode::First, Mode::Last),
+         "mode is -1, outside 0..3"},
+        {"an unsigned value over the range", ArgumentCheck().Range("n", uint32_t{4000000000u}, 0, 10),
+         "n is 4000000000, outside 0..10"},
+        {"a float range refuses NaN", ArgumentCheck().Range("t", nan, 0.0, 1.0), "t is nan, outside 0.000000..1.000000"},
+        {"a length at the limit", ArgumentCheck().Length("name", std::string(4, 'x'), 4), ""},
+        {"a length over the limit", ArgumentCheck().Length("name", std::string(5, 'x'), 4),
+         "name has 5 bytes, more than 4"},
+        {"an absent string", ArgumentCheck().Length("name", std::optional<std::string>(), 0), ""},
+        {"a list over its count", ArgumentCheck().Count("ids", std::optional<std::vector<int>>(std::vector<int>(3)), 2),
+         "ids has 3 items, more than 2"},
+        {"an index", ArgumentCheck().Index("slot", 2, 3), ""},
+        {"an index at the size", ArgumentCheck().Index("slot", 3, 3), "slot is 3, not an index below 3"},
+        {"a negative index", ArgumentCheck().Index("slot", int16_t{-1}, 3), "slot is -1, not an index below 3"},
+        {"the first failure is kept", ArgumentCheck().Index("a", 9, 3).Finite("b", nan), "a is 9, not an index below 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(c.Check.Ok(), c.Problem.empty());
+        EXPECT_EQ(c.Check.Problem(), c.Problem);
+    }
+}
+
+TEST(CallIds, ComeFromSignaturesSpelledInOurCode) {
+    // Fixed forever: a changed id is a changed protocol, whatever the compiler or library.
+    EXPECT_EQ((CallSignature<TestPlayer, int32_t>("CmdAdd")), "TestPlayer::CmdAdd(int32)");
+    EXPECT_EQ(TestPlayer::kCmdAdd.Id(), 0x9959589au);
+    EXPECT_EQ(TestPlayer::kTargetJoinGameResult.Id(), 0xe502725eu);
+    EXPECT_EQ(CallRegistry::IdOf("CmdMove(vector,quaternion,uint32)"), 0x7491a80fu);
+    EXPECT_EQ(CallRegistry::IdOf("CmdPlayerReady()"), 0x5ad4e6a6u);
+    EXPECT_EQ(CallRegistry::Find(TestPlayer::kCmdAdd.Id())->Signature, "TestPlayer::CmdAdd(int32)");
+    EXPECT_TRUE(CallRegistry::Problems().empty());
+}
+
+TEST(ObjectState, AnObserverThatCannotGetAnObjectsStateIsCutOffNeverLeftStale) {
+    TransportSettings small;
+    small.MaxPacketBytes = 1024;
+    MemoryNetwork network(1, small);
+    Rig rig(network.CreateServer());
+    ASSERT_TRUE(rig.Server->Start(0));
+    auto connect = [&] {
+        auto& client = rig.AddClient(network.CreateClient());
+        EXPECT_TRUE(client.Connect("", rig.Server->Port()));
+        rig.Step(3);
+        return &client;
+    };
+    NetworkClient* first = connect();
+    NetworkClient* second = connect();
+    auto& mech = BuildMech(rig.ServerWorld());
+    ASSERT_TRUE(rig.Server->Spawn(mech));  // the server's own: it outlives every connection
+    auto* state = mech.GetComponent<TestMech>();
+    const uint32_t netId = mech.GetComponent<NetworkIdentity>()->NetId();
+    rig.Step(6);
+    ASSERT_NE(second->Find(netId), nullptr);
+
+    engine::LogCapture log;
+    // A change block larger than a message may be: neither observer may keep the old value.
+    state->MatchName.Set(std::string(2000, 'm'));
+    rig.Step(6);
+    EXPECT_FALSE(first->IsConnected());
+    EXPECT_FALSE(second->IsConnected());
+    EXPECT_TRUE(log.Contains("disconnected: the changes of object " + std::to_string(netId) +
+                             " could not be sent (2021 bytes, the limit is 1024)"));
+    // A newcomer cannot be given the object's spawn either.
+    NetworkClient* third = connect();
+    rig.Step(3);
+    EXPECT_FALSE(third->IsConnected());
+    EXPECT_TRUE(log.Contains("disconnected: the spawn of object " + std::to_string(netId)));
+    EXPECT_EQ(rig.Server->Counters().StateNotSent, 3u);
+
+    // Once the state fits again, observers get it whole.
+    state->MatchName.Set("fits");
+    NetworkClient* fourth = connect();
+    rig.Step(3);
+    ASSERT_TRUE(fourth->IsConnected());
+    ASSERT_NE(fourth->Find(netId), nullptr);
+    EXPECT_EQ(fourth->Find(netId)->GetGameObject().GetComponent<TestMech>()->MatchName.Get(), "fits");
 }
 
 }  // namespace

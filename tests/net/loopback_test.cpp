@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "records/match_extensions.h"
 #include "net/enet_transport.h"
+#include "net/messages.h"
 #include "tests/net/test_objects.h"
 
 namespace net {
@@ -93,8 +94,8 @@ TEST_F(Loopback, MatchesStayApartCommandsNeedOwnershipChangesAreSparseAndLeavers
     ASSERT_TRUE(Pump([&] { return firstOnSecond->Score.Get() == 6; }));
     EXPECT_EQ(firstOnSecond->Label.Get(), "local");
     EXPECT_EQ(firstOnSecond->ScoreChanges.back(), (std::pair<int32_t, int32_t>{5, 6}));
-    EXPECT_GT(_rig.Clients[1]->RoundTripTime(), 0.0);
-    EXPECT_GT(_rig.Server->RoundTripTime(players[0]->ConnectionToClient()), 0.0);
+    EXPECT_GT(_rig.Clients[1]->RoundTripMilliseconds(), 0.0);
+    EXPECT_GT(_rig.Server->RoundTripMilliseconds(players[0]->ConnectionToClient()), 0.0);
 
     // The second player leaves: its objects go on every observer and on the server.
     uint32_t leaver = players[1]->NetId();
@@ -113,6 +114,113 @@ TEST_F(Loopback, MatchesStayApartCommandsNeedOwnershipChangesAreSparseAndLeavers
     EXPECT_EQ(_seenMechs[1], (std::set<std::string>{"A"}));
     EXPECT_EQ(_seenMechs[2], (std::set<std::string>{"B"}));
     EXPECT_EQ(_rig.Server->Counters().Malformed, 0u);
+}
+
+// A match in a World of its own, stepped with the rig, and its clients.
+class LoopbackMatch : public Loopback {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(_rig.Server->Start(0));
+        _rig.AfterFrame = [&] {
+            _matchClock.Advance(0.02);
+            _match->Frame();
+        };
+    }
+    // Connects `count` more clients and waits for their player objects.
+    void Join(size_t count) {
+        size_t first = _rig.Clients.size();
+        for (size_t i = 0; i < count; ++i)
+            ASSERT_TRUE(
+                _rig.AddClient(std::make_unique<EnetClientTransport>()).Connect("127.0.0.1", _rig.Server->Port()));
+        ASSERT_TRUE(Pump([&] {
+            for (size_t i = first; i < _rig.Clients.size(); ++i)
+                if (!_rig.Clients[i]->LocalPlayer()) return false;
+            return true;
+        }));
+    }
+    ConnectionId ConnectionOf(size_t client) {
+        return _rig.Server->Find(_rig.Clients[client]->LocalPlayer()->NetId())->ConnectionToClient();
+    }
+    // A mech of the match, owned by the client, living in the match's World.
+    uint32_t MechFor(size_t client) {
+        auto& mech = test::BuildMech(*_match);
+        mech.GetComponent<TestMech>()->MatchName.Set("A");
+        EXPECT_TRUE(_rig.Server->Spawn(mech, ConnectionOf(client)));
+        return mech.GetComponent<NetworkIdentity>()->NetId();
+    }
+    size_t MatchObjects() const { return _match->ObjectCount(); }
+
+    engine::ManualClock _matchClock;
+    std::unique_ptr<engine::World> _match = std::make_unique<engine::World>(_matchClock, 7);
+};
+
+TEST_F(LoopbackMatch, AMechInAMatchWorldGoesEverywhereWhenItsOwnerLeavesOrItIsDestroyed) {
+    Join(2);
+    uint32_t leaversMech = MechFor(0);
+    uint32_t stayersMech = MechFor(1);
+    ASSERT_TRUE(Pump([&] { return _rig.Clients[1]->Find(leaversMech) && _rig.Clients[0]->Find(stayersMech); }));
+    ASSERT_EQ(MatchObjects(), 2u);
+
+    _rig.Clients[0]->Disconnect();
+    ASSERT_TRUE(Pump([&] { return !_rig.Clients[1]->Find(leaversMech) && _rig.Server->Connections().size() == 1; }));
+    _rig.Step(2);
+    EXPECT_EQ(_rig.Server->Find(leaversMech), nullptr);
+    EXPECT_EQ(MatchObjects(), 1u) << "nothing of the leaver's mech remains in the match";
+
+    // Destroyed by game code through the server: the same, in the match's World.
+    _rig.Server->Destroy(_rig.Server->Find(stayersMech)->GetGameObject());
+    ASSERT_TRUE(Pump([&] { return !_rig.Clients[1]->Find(stayersMech); }));
+    EXPECT_EQ(MatchObjects(), 0u);
+
+    // The match ending takes what is left with it, on every client.
+    uint32_t last = MechFor(1);
+    ASSERT_TRUE(Pump([&] { return _rig.Clients[1]->Find(last) != nullptr; }));
+    _rig.AfterFrame = {};
+    _match.reset();
+    EXPECT_EQ(_rig.Server->Find(last), nullptr);
+    ASSERT_TRUE(Pump([&] { return !_rig.Clients[1]->Find(last); }));
+}
+
+TEST_F(LoopbackMatch, AForgedClientFloodingRefusedCommandsIsCutOffWhileTheMatchCarriesOn) {
+    Join(3);
+    const size_t forger = 2;
+    uint32_t victimsMech = MechFor(0);
+    MechFor(1);
+    ASSERT_TRUE(Pump([&] { return _rig.Clients[forger]->Find(victimsMech) != nullptr; }));
+    const ConnectionId forgerId = ConnectionOf(forger);
+    auto* honest = Rig::On<TestPlayer>(_rig.Clients[0]->LocalPlayer());
+    auto* honestOnServer = Rig::On<TestPlayer>(_rig.Server->Find(honest->NetId()));
+
+    engine::LogCapture log;
+    // Commands on the victim's player, as fast as the forger can write them.
+    NetworkWriter w;
+    w.WriteByte(static_cast<uint8_t>(MessageType::Command));
+    w.WriteUInt32(honest->NetId());
+    w.WriteByte(0);
+    w.WriteUInt32(TestPlayer::kCmdAdd.Id());
+    w.WriteInt32(1000);
+    std::vector<uint8_t> forged(w.Data().begin(), w.Data().end());
+    int sent = 0;
+    bool cutOff = Pump([&] {
+        if (_rig.Clients[forger]->IsConnected())
+            for (int i = 0; i < 200; ++i, ++sent) _rig.Clients[forger]->Send(Channel::Reliable, forged);
+        honest->CmdAdd(1);
+        return !_rig.Clients[forger]->IsConnected() && _rig.Server->Connections().size() == 2;
+    });
+    ASSERT_TRUE(cutOff);
+    const int honestSent = honestOnServer->CommandsRun;
+    ASSERT_TRUE(Pump([&] {
+        honest->CmdAdd(1);
+        return honestOnServer->CommandsRun > honestSent + 5;
+    }));
+
+    EXPECT_GT(sent, ServerSettings{}.MaxMalformedMessages);
+    EXPECT_EQ(honestOnServer->Score.Get(), honestOnServer->CommandsRun) << "no forged command ran";
+    EXPECT_LE(log.Lines().size(), 4u) << "the log stays bounded whatever the forger sends";
+    EXPECT_TRUE(log.Contains("Connection " + std::to_string(forgerId) + " disconnected"));
+    EXPECT_EQ(MatchObjects(), 2u) << "the match keeps its mechs";
+    EXPECT_TRUE(_rig.Clients[0]->IsConnected());
+    EXPECT_TRUE(_rig.Clients[1]->IsConnected());
 }
 
 }  // namespace

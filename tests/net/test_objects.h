@@ -11,6 +11,7 @@
 #include "engine/scene/world.h"
 #include "records/match.h"
 #include "mech/generated_network_code.h"
+#include "net/argument_check.h"
 #include "net/network_client.h"
 #include "net/network_identity.h"
 #include "net/network_server.h"
@@ -28,6 +29,10 @@ inline std::vector<std::string>& Journal() {
 
 class TestPlayer : public NetworkedComponent {
 public:
+    // Its calls share names with the lobby's player; the name keeps their ids apart.
+    static constexpr std::string_view kNetworkName = "TestPlayer";
+    static constexpr size_t kMaxLabelBytes = 64;
+
     Synced<int32_t> Score{this, "Score", &TestPlayer::OnScoreChanged};
     Synced<std::string> Label{this, "Label"};
     Synced<std::shared_ptr<mech::VorpelInfo>> Pilot{this, "Pilot"};
@@ -67,7 +72,10 @@ private:
         // Any int32 may arrive: add without overflow.
         Score.Set(static_cast<int32_t>(static_cast<uint32_t>(Score.Get()) + static_cast<uint32_t>(amount)));
     }
-    void HandleCmdSetLabel(std::string label) { Label.Set(std::move(label)); }
+    void HandleCmdSetLabel(std::string label) {
+        if (!AcceptArguments(ArgumentCheck().Length("label", label, kMaxLabelBytes))) return;
+        Label.Set(std::move(label));
+    }
     void HandleRpcPing(std::string text) { Pings.push_back(std::move(text)); }
     void HandleTargetHello(int16_t value) { Hellos.push_back(value); }
     void HandleTargetJoinGameResult(lobby::MatchResult, std::string, int16_t, bool) {}

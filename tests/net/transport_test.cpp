@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <thread>
+
+#include <enet/enet.h>
 
 #include "net/enet_transport.h"
 #include "net/memory_transport.h"
@@ -99,8 +103,8 @@ TEST_P(TransportTest, ConnectsExchangesBothChannelsAndDisconnects) {
     ASSERT_TRUE(rig.PumpUntil([&] { return client.Connected() && rig.Count(rig.ServerEvents, Type::Connected) == 1; }));
     ConnectionId id = rig.ServerEvents[0].Connection;
     EXPECT_NE(id, 0u);
-    EXPECT_GT(rig.Server->RoundTripTime(id), 0.0);
-    EXPECT_EQ(rig.Server->RoundTripTime(id + 100), 0.0);
+    EXPECT_GT(rig.Server->RoundTripMilliseconds(id), 0.0);
+    EXPECT_EQ(rig.Server->RoundTripMilliseconds(id + 100), 0.0);
     rig.ServerEvents.clear();
 
     // Reliable messages arrive all and in order, both ways.
@@ -253,6 +257,97 @@ TEST(MemoryTransport, DelayKeepsOrder) {
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].Data, Message(1));
     EXPECT_EQ(events[1].Data, Message(2));
+}
+
+// Peers that send a connect request and never answer again, each from its own
+// loopback address (or all from one).
+class MuteRequests {
+public:
+    ~MuteRequests() {
+        for (ENetHost* host : _hosts) enet_host_destroy(host);
+    }
+    void Send(uint16_t port, int count, const std::function<std::string(int)>& addressOf) {
+        for (int i = 0; i < count; ++i, ++_sent) {
+            ENetAddress local{};
+            ASSERT_EQ(enet_address_set_host_ip(&local, addressOf(_sent).c_str()), 0);
+            ENetHost* host = enet_host_create(&local, 1, kChannelCount, 0, 0);
+            ASSERT_NE(host, nullptr);
+            ENetAddress server{};
+            enet_address_set_host_ip(&server, "127.0.0.1");
+            server.port = port;
+            ASSERT_NE(enet_host_connect(host, &server, kChannelCount, 0), nullptr);
+            enet_host_flush(host);
+            _hosts.push_back(host);
+        }
+    }
+
+private:
+    std::vector<ENetHost*> _hosts;
+    int _sent = 0;
+};
+
+std::string Spread(int i) { return "127.0.1." + std::to_string(1 + i % 250); }
+
+TEST(EnetTransport, PeersThatNeverFinishConnectingCannotLockNewcomersOut) {
+    TransportSettings settings;
+    settings.MaxConnections = 16;
+    settings.HandshakeTimeoutMs = 300;
+    settings.ConnectAttemptsPerAddressPerSecond = 100;
+    EnetServerTransport server(settings, "127.0.0.1");
+    ASSERT_TRUE(server.Start(0));
+    std::vector<TransportEvent> events;
+    auto poll = [&] {
+        server.Poll(events);
+        server.Flush();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    MuteRequests wave;
+    wave.Send(server.Port(), 300, Spread);
+    for (int i = 0; i < 10; ++i) poll();
+
+    // A newcomer while the wave goes on: it gets in long before the transport's own
+    // half-minute would have freed a slot.
+    EnetClientTransport newcomer(settings);
+    ASSERT_TRUE(newcomer.Connect("127.0.0.1", server.Port()));
+    std::vector<TransportEvent> newcomerEvents;
+    for (int round = 0; round < 1000 && !newcomer.Connected(); ++round) {
+        if (round % 25 == 0) wave.Send(server.Port(), 4, Spread);
+        poll();
+        newcomer.Poll(newcomerEvents);
+        newcomer.Flush();
+    }
+    EXPECT_TRUE(newcomer.Connected());
+    for (int i = 0; i < 20; ++i) poll();
+    EXPECT_GT(server.HandshakeTimeouts(), 0u);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const auto& e) { return e.Kind == Type::Connected; }), 1);
+}
+
+TEST(EnetTransport, TurnsAwayTooManyAttemptsFromOneAddressInASecond) {
+    TransportSettings settings;
+    settings.PeersPerAddress = 64;
+    settings.ConnectAttemptsPerAddressPerSecond = 3;
+    EnetServerTransport server(settings, "127.0.0.1");
+    ASSERT_TRUE(server.Start(0));
+    std::vector<TransportEvent> events;
+    MuteRequests burst;
+    burst.Send(server.Port(), 20, [](int) { return std::string("127.0.2.1"); });
+    for (int i = 0; i < 20; ++i) {
+        server.Poll(events);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(server.RefusedAttempts(), 17u);
+    // Another address is not held back by it.
+    EnetClientTransport other(settings, "127.0.2.2");
+    ASSERT_TRUE(other.Connect("127.0.0.1", server.Port()));
+    std::vector<TransportEvent> otherEvents;
+    for (int i = 0; i < 500 && !other.Connected(); ++i) {
+        server.Poll(events);
+        server.Flush();
+        other.Poll(otherEvents);
+        other.Flush();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(other.Connected());
 }
 
 }  // namespace

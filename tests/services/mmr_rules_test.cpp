@@ -163,7 +163,8 @@ TEST(EnergyTime, ReadsTheServicesLocalTimeAndRefusesAnythingElse) {
     EXPECT_EQ(std::chrono::system_clock::to_time_t(*utc), 1893553445);
     EXPECT_TRUE(ParseEnergyTime("2030-01-02T03:04:05"));
     for (const char* bad : {"", "tomorrow", "2030-13-02T03:04:05", "2030-01-02 03:04:05", "2030-01-02T03:04:05+01",
-                            "2030-01-02T25:00:00", "1969-12-31T23:59:59Z"}) {
+                            "2030-01-02T25:00:00", "2030-01-02T-1:00:00", "1969-12-31T23:59:59Z",
+                            "9999-12-31T23:59:59Z"}) {
         EXPECT_FALSE(ParseEnergyTime(bad)) << bad;
     }
 }

@@ -24,6 +24,7 @@ public:
         for (int i = 0; i < frames; ++i) {
             _server.Clock.Advance(seconds);
             _server.World->Frame();
+            if (AfterServerFrame) AfterServerFrame();
             for (size_t c = 0; c < _clients.size(); ++c) {
                 _clients[c]->Clock.Advance(ClientFrameSeconds ? ClientFrameSeconds(c, seconds) : seconds);
                 _clients[c]->World->Frame();
@@ -44,6 +45,8 @@ public:
     net::NetworkServer* Server = nullptr;
     std::vector<net::NetworkClient*> Clients;
     std::function<void()> AfterFrame;
+    // Between the server's frame and the clients' (benchmarks time the server alone).
+    std::function<void()> AfterServerFrame;
     // The length of client c's frame when the server's lasts `seconds`: set
     // it to make the clients' frames jitter.
     std::function<double(size_t client, double seconds)> ClientFrameSeconds;

@@ -31,7 +31,7 @@ constexpr float kArenaY = 1.08f;
 // Counts every contact callback its object receives, with the other side's name.
 class ContactLog : public Component {
 public:
-    int Enter = 0, Stay = 0, Exit = 0, Collisions = 0, Hits = 0;
+    int Enter = 0, Stay = 0, Exit = 0, Collisions = 0, CollisionStays = 0, CollisionExits = 0, Hits = 0;
     std::vector<std::string> Names;
     std::vector<Collision> CollisionsSeen;
     std::vector<ControllerColliderHit> HitsSeen;
@@ -55,6 +55,11 @@ public:
     }
     void OnCollisionEnter(Collision& collision) override {
         ++Collisions;
+        CollisionsSeen.push_back(collision);
+    }
+    void OnCollisionStay(Collision&) override { ++CollisionStays; }
+    void OnCollisionExit(Collision& collision) override {
+        ++CollisionExits;
         CollisionsSeen.push_back(collision);
     }
     void OnControllerColliderHit(ControllerColliderHit& hit) override {
@@ -220,9 +225,79 @@ TEST(PhysicsWorldTest, DestroyingInAHandlerStopsEveryLaterCallbackAboutIt) {
     arena.world.RunFor(0.1);
     EXPECT_EQ(arena.zoneLog->Enter, 2);
     EXPECT_EQ(arena.zoneLog->Stay, 0);
-    EXPECT_EQ(arena.zoneLog->Exit, 0);  // a destroyed object does not leave, it is gone
+    EXPECT_EQ(arena.zoneLog->Exit, 2);  // each destroyed mech's contact ends with an exit for the zone
     EXPECT_EQ(mechEnters, 0);
     EXPECT_EQ(PhysicsWorld::Of(arena.world).ColliderCount(), 3u);
+}
+
+TEST(PhysicsWorldTest, AColliderThatLeavesTheWorldEndsItsContactsOnBothSides) {
+    // How the mech inside the zone leaves, and whether its own object still hears the exit.
+    enum class Leave { DisableCollider, DeactivateObject, DestroyObject, DisableZone };
+    struct Case {
+        Leave How;
+        int MechExits;
+    };
+    for (const Case c : {Case{Leave::DisableCollider, 1}, Case{Leave::DeactivateObject, 0},
+                         Case{Leave::DestroyObject, 0}, Case{Leave::DisableZone, 1}}) {
+        SCOPED_TRACE(static_cast<int>(c.How));
+        Arena arena;
+        GameObject& mech = arena.Mech("Mech", {0, kArenaY, 0});
+        auto& log = mech.AddComponent<ContactLog>();
+        arena.world.RunFor(0.04);
+        ASSERT_EQ(arena.zoneLog->Enter, 1);
+        auto& controller = *mech.GetComponent<CharacterController>();
+        auto& zoneCollider = *arena.zone->GetComponent<Collider>();
+        switch (c.How) {
+            case Leave::DisableCollider: controller.SetEnabled(false); break;
+            case Leave::DeactivateObject: mech.SetActive(false); break;
+            case Leave::DestroyObject: arena.world.Destroy(&mech); break;
+            case Leave::DisableZone: zoneCollider.SetEnabled(false); break;
+        }
+        arena.world.RunFor(0.04);
+        // Both sides: the zone's own log sits on the object whose collider went, so it hears it too.
+        EXPECT_EQ(arena.zoneLog->Exit, 1);
+        if (c.How != Leave::DestroyObject) {
+            EXPECT_EQ(log.Exit, c.MechExits);
+        }
+        if (c.How == Leave::DestroyObject) {
+            continue;
+        }
+        // Back elsewhere: nothing stale is left to leave; back inside: a fresh enter.
+        mech.GetTransform().SetPosition({-10, kArenaY, 0});
+        controller.SetEnabled(true);
+        mech.SetActive(true);
+        zoneCollider.SetEnabled(true);
+        arena.world.RunFor(0.04);
+        EXPECT_EQ(arena.zoneLog->Exit, 1);
+        EXPECT_EQ(arena.zoneLog->Enter, 1);
+        mech.GetTransform().SetPosition({0, kArenaY, 0});
+        arena.world.RunFor(0.04);
+        EXPECT_EQ(arena.zoneLog->Enter, 2);
+        EXPECT_EQ(log.Enter, 2);
+    }
+}
+
+TEST(PhysicsWorldTest, TouchingBodiesHearStayWhileTheyTouchAndExitWhenOneGoes) {
+    Arena arena;
+    GameObject& crate = arena.world.CreateGameObject("Crate");
+    crate.GetTransform().SetPosition({-3, kArenaY + 0.5f, 0});
+    crate.AddComponent<BoxCollider>(Vector3(1, 1, 1));
+    crate.AddComponent<Rigidbody>(1.0f);
+    auto& crateLog = crate.AddComponent<ContactLog>();
+    GameObject* floor = arena.world.FindGameObject("Floor");
+    ASSERT_NE(floor, nullptr);
+    auto& floorLog = floor->AddComponent<ContactLog>();
+    arena.world.RunFor(0.2);
+    EXPECT_EQ(crateLog.Collisions, 1);
+    EXPECT_EQ(floorLog.Collisions, 1);
+    EXPECT_GT(crateLog.CollisionStays, 0);
+    EXPECT_EQ(crateLog.CollisionStays, floorLog.CollisionStays);
+    arena.world.Destroy(&crate);
+    arena.world.RunFor(0.04);
+    EXPECT_EQ(floorLog.CollisionExits, 1);
+    const int stays = floorLog.CollisionStays;
+    arena.world.RunFor(0.1);
+    EXPECT_EQ(floorLog.CollisionStays, stays);
 }
 
 // A straight projectile: pushed once along its forward axis when it starts.
