@@ -1,0 +1,124 @@
+#pragma once
+// The pilot of one bot mech, on the server. Every `ReactionTime` it picks a
+// movement target (the nearest booster item, else an enemy or a box) and a
+// shooting target, fires its arms and tail through the mech's weapons,
+// dodges, and walks with its navigation agent; without a target it patrols.
+// Each bot draws its own temperament when it comes alive, from its World's
+// seeded random source, so a seed gives the same match everywhere.
+//
+// Every line-of-sight and overlap test runs in the bot's own World, which is
+// its match's: other matches cannot be seen or hit by construction.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "arena/bot_seams.h"
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+#include "engine/scene/ref.h"
+
+namespace engine {
+class NavMeshAgent;
+class Transform;
+}  // namespace engine
+
+namespace mech {
+class PlayerMechController;
+class MovementController;
+}  // namespace mech
+
+namespace arena {
+
+class BotsController;
+class GrassComponent;
+
+class BotMechController : public engine::Component {
+public:
+    static constexpr float kArenaY = 1.08f;
+    static constexpr double kStopDelay = 2.0;
+    static constexpr float kHighTarget = 2.0f;
+    static constexpr float kCriticalLife = 0.3f;
+    static constexpr float kDashWallDistance = 8.0f;
+    static constexpr int kEvadeTries = 36;
+
+    // Template values.
+    float ReactionDistance = 20.0f;
+    int32_t MinTargetDistance = 4;
+    float PatrolTime = 3.0f;
+    uint32_t BoxLayer = 1u << 15;
+    uint32_t MapDamageLayer = 1u << 16;
+
+    // Temperament, drawn by Initialize.
+    float ReactionTime = 0.5f;
+    float ShootSpeed = 0.3f;
+    int32_t BoosterAdvantageToPersuit = 0;
+    int32_t HPAdvantageToPersuit = 0;
+    int32_t MinBoostersToPersuit = 0;
+
+    engine::NavMeshAgent* Agent = nullptr;
+    mech::PlayerMechController* PlayerMechController = nullptr;
+    BotMatch* Match = nullptr;
+    BotWeapons* Weapons = nullptr;
+    BotsController* Bots = nullptr;
+
+    engine::Ref<engine::Transform> Target;
+    engine::Ref<engine::Transform> ShootTarget;
+
+    // Draws the temperament and lets the agent walk.
+    void Initialize();
+    void SetMoveCapacity(bool canMove);
+    void SetAimCapacity(bool canAim);
+    void Dash(const engine::Vector3& direction);
+    // Stops the bot kStopDelay seconds from now.
+    void EndGame();
+    bool Stopped() const { return _stopped; }
+
+    // The decision, also run on its own by tests.
+    void AssignTargets();
+    void CombatBehavior();
+    engine::Transform* FindNearestEnemy();
+    engine::Transform* FindNearestBox() const;
+    bool CheckCriticalHP() const;
+    bool CheckAdvantage() const;
+    bool TailBehavior(float distance);
+    void EvasiveManeuvers();
+    void Patrol();
+
+    bool Evading() const { return _evade; }
+    bool TargetAimed() const { return _targetAimed; }
+    int PatrolIndex() const { return _patrolIndex; }
+    const std::array<engine::Vector3, 8>& PatrolPoints() const { return _patrolPoints; }
+    // Decisions taken so far (for tests and the soak).
+    uint64_t Decisions() const { return _decisions; }
+
+    void Awake() override;
+    void Update() override;
+
+private:
+    mech::MovementController* Movement() const;
+    GrassComponent* GrassOf(const engine::Transform& mech) const;
+    mech::PlayerMechController* MechOf(const engine::Transform* t) const;
+    const BotBox* BoxOf(const engine::Transform* t, std::vector<BotBox>& boxes) const;
+    uint32_t NetIdOf(const engine::Transform& t) const;
+    bool RightArmBehavior(float distance);
+    bool LeftArmBehavior(float distance, bool shot);
+    void FaceTarget();
+    void SendAgent(const engine::Vector3& destination);
+    bool Blocked(const engine::Vector3& from, const engine::Vector3& to, uint32_t layers,
+                 bool triggers) const;
+    int16_t OwnBoosters() const;
+
+    std::array<engine::Vector3, 8> _patrolPoints{};
+    int16_t _patrolIndex = 0;
+    float _reactionTimer = 0.0f;
+    float _shootTimer = 0.0f;
+    float _patrolTimer = 0.0f;
+    bool _evade = false;
+    bool _targetAimed = false;
+    bool _stopped = false;
+    bool _endAsked = false;
+    uint64_t _decisions = 0;
+};
+
+}  // namespace arena
