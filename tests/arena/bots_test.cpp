@@ -232,7 +232,6 @@ TEST(BotTargets, WhoIsTheNearestEnemy) {
         NearImmune,
         NearDead,
         NearOutOfSight,
-        NearCritical,
         BothHumansGone
     };
     struct Case {
@@ -286,8 +285,6 @@ TEST(BotTargets, WhoIsTheNearestEnemy) {
                 s.bot->ReactionDistance = 6.0f;
                 s.far->GetTransform().SetPosition({5.5f, kY, 0.0f});
                 s.near->GetTransform().SetPosition({0.0f, kY, -7.0f});
-                break;
-            case Change::NearCritical:
                 break;
             case Change::BothHumansGone:
                 // The other bot shares the bot's team in a team match; teams are not looked at.
