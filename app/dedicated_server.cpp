@@ -8,12 +8,15 @@
 #include "arena/arena_map_components.h"
 #include "arena/arena_mech_components.h"
 #include "arena/buffs_controller.h"
+#include "arena/weapon_components.h"
 #include "engine/core/log.h"
 #include "engine/nav/nav_components.h"
 #include "engine/physics/physics_components.h"
+#include "engine/scene/template_registry.h"
 #include "config/app_configuration.h"
 #include "config/developper_settings.h"
 #include "lobby/auto_host_client.h"
+#include "mech/mech_catalogue.h"
 #include "mech/player_mech_controller.h"
 #include "mech/stats.h"
 #include "mech/stats_components.h"
@@ -32,6 +35,7 @@ void RegisterComponentTypes() {
     mech::RegisterPlayerMechComponents();
     mech::RegisterStatsComponents();
     arena::RegisterArenaMechComponents();
+    arena::RegisterWeaponComponents();
 }
 
 // Every mech's stats and buffs start from the template's values, overridden by
@@ -47,7 +51,10 @@ void ApplyConfiguration(Settings& settings) {
 
 }  // namespace
 
-DedicatedServer::DedicatedServer(std::uint64_t seed) : _world(_clock, seed) {
+std::filesystem::path DedicatedServer::DefaultAssetsFolder() { return CLANQOR_DEFAULT_ASSETS_DIR; }
+
+DedicatedServer::DedicatedServer(std::uint64_t seed, std::filesystem::path assetsFolder)
+    : _assetsFolder(std::move(assetsFolder)), _world(_clock, seed) {
     RegisterComponentTypes();
     mech::Stats::ApplyConfiguration = [](mech::StatsSettings& s) { ApplyConfiguration(s); };
     arena::BuffsController::ApplyConfiguration = [](arena::BuffSettings& s) { ApplyConfiguration(s); };
@@ -72,6 +79,26 @@ bool DedicatedServer::Start() {
     if (!ready) {
         engine::Log::Error("Server not started: fix " + _configuration->FilePath().string());
     }
+    return LoadTemplates() && ready;
+}
+
+bool DedicatedServer::LoadTemplates() {
+    engine::TemplateRegistry& templates = engine::TemplateRegistry::Global();
+    templates.Clear();
+    // The registry logs each refused file itself, with its file and field.
+    bool ready = templates.LoadFolder(_assetsFolder / "templates");
+    if (ready) {
+        std::vector<std::string> problems;
+        try {
+            mech::MechCatalogueRef catalogue = mech::MechCatalogue::LoadFromAssets(_assetsFolder);
+            problems = arena::CheckWeaponTemplates(templates, *catalogue);
+        } catch (const std::exception& e) {
+            problems.push_back(e.what());
+        }
+        for (const std::string& problem : problems) engine::Log::Error(problem);
+        ready = problems.empty();
+    }
+    if (!ready) engine::Log::Error("Server not started: fix the content under " + _assetsFolder.string());
     return ready;
 }
 

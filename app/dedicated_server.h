@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 
 #include "engine/core/clock.h"
 #include "engine/scene/world.h"
@@ -25,8 +26,12 @@ class DedicatedServer {
 public:
     static constexpr double FrameRate = 50.0;
 
-    // The configuration comes from the application's data folder (engine::AppDataDir()).
-    explicit DedicatedServer(std::uint64_t seed);
+    // The content shipped with the build: catalogue and templates.
+    static std::filesystem::path DefaultAssetsFolder();
+
+    // The configuration comes from the application's data folder (engine::AppDataDir()),
+    // the content from `assetsFolder`.
+    DedicatedServer(std::uint64_t seed, std::filesystem::path assetsFolder = DefaultAssetsFolder());
 
     // Runs the first frame, in which the components start in their order;
     // false when the server cannot run.
@@ -35,6 +40,11 @@ public:
     void Run(const std::atomic<bool>& stopRequested);
 
 private:
+    // Loads the object templates and checks the weapons' among them; false
+    // (each fault logged with its file and field) when any is refused.
+    bool LoadTemplates();
+
+    std::filesystem::path _assetsFolder;
     engine::RealClock _clock;
     engine::World _world;
     config::AppConfiguration* _configuration;

@@ -46,10 +46,12 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", dataDir,
                    "Folder holding application.config and the preferences "
                    "(default: $XDG_DATA_HOME/clanqor or ~/.local/share/clanqor)");
+    // One content folder for either role.
+    std::string assetsDir = app::DedicatedServer::DefaultAssetsFolder().string();
+    cli.add_option("--assets-dir", assetsDir, "Folder of the game's content: catalogue, templates, models")
+        ->capture_default_str();
 #ifdef CLANQOR_WITH_CLIENT
     app::ClientOptions client;
-    client.AssetsFolder = CLANQOR_DEFAULT_ASSETS_DIR;
-    cli.add_option("--assets-dir", client.AssetsFolder, "Folder of the game's content (client)");
     cli.add_option("--width", client.Width, "Window width in pixels (client)")->check(CLI::Range(320, 7680));
     cli.add_option("--height", client.Height, "Window height in pixels (client)")->check(CLI::Range(200, 4320));
     cli.add_option("--max-fps", client.MaxFps, "Frame cap; 0 follows the display's refresh (client)")
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
 
     if (!lobby::AutoHostClient::IsHeadless()) {
 #ifdef CLANQOR_WITH_CLIENT
+        client.AssetsFolder = assetsDir;
         app::GameClient game(seed, client);
         if (!game.Start()) {
             return 1;
@@ -79,7 +82,7 @@ int main(int argc, char** argv) {
         return 0;
 #endif
     }
-    app::DedicatedServer server(seed);
+    app::DedicatedServer server(seed, assetsDir);
     if (!server.Start()) {
         return 1;
     }

@@ -17,6 +17,7 @@
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
+#include "mech/bot_pilot.h"
 
 namespace engine {
 class NavMeshAgent;
@@ -33,7 +34,7 @@ namespace arena {
 class BotsController;
 class GrassComponent;
 
-class BotMechController : public engine::Component {
+class BotMechController : public engine::Component, public mech::BotPilot {
 public:
     static constexpr float kArenaY = 1.08f;
     static constexpr double kStopDelay = 2.0;
@@ -67,9 +68,10 @@ public:
 
     // Draws the temperament and lets the agent walk.
     void Initialize();
-    void SetMoveCapacity(bool canMove);
-    void SetAimCapacity(bool canAim);
-    void Dash(const engine::Vector3& direction);
+    // mech::BotPilot: the weapons' calls while they are in use.
+    void SetMoveCapacity(bool canMove) override;
+    void SetAimCapacity(bool canAim) override;
+    void Dash(const engine::Vector3& direction) override;
     // Stops the bot kStopDelay seconds from now.
     void EndGame();
     bool Stopped() const { return _stopped; }

@@ -6,6 +6,7 @@
 #include "arena/bot_mech_controller.h"
 #include "arena/grass_component.h"
 #include "arena/maps_controller.h"
+#include "arena/shooter_bot_weapons.h"
 #include "engine/core/log.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/scene/game_object.h"
@@ -158,6 +159,8 @@ BotMechController* BotsController::InitializeBot(const lobby::MirrorLobby::Match
     bot.Match = Match;
     bot.Bots = this;
     bot.Weapons = WeaponsOf ? WeaponsOf(*object) : object->GetComponentInChildren<BotWeapons>(true);
+    if (!bot.Weapons && hub->ShooterController)
+        bot.Weapons = &object->AddComponent<ShooterBotWeapons>(*hub->ShooterController);
     bot.SetEnabled(false);
 
     if (Server)

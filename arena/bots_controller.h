@@ -49,7 +49,7 @@ public:
     net::NetworkServer* Server = nullptr;
     BotMatch* Match = nullptr;
     // The weapons a bot fires with; unset, the BotWeapons among the mech's
-    // components.
+    // components, else the mech's own weapons.
     std::function<BotWeapons*(engine::GameObject& mech)> WeaponsOf;
 
     std::vector<engine::Ref<BotMechController>> ActiveBots;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "arena/damage_over_time.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "mech/movement_controller.h"
@@ -82,8 +83,11 @@ void BuffsController::SetSpeed(float speed) {
 std::unique_ptr<DamageOverTimeLink> BuffsController::CreateDamageOverTime(float damage, mech::DamageType type,
                                                                           float secondsBetweenTicks, int16_t ticks,
                                                                           const mech::Attacker& attacker) {
-    auto* s = Surroundings();
-    return s ? s->CreateDamageOverTime(damage, type, secondsBetweenTicks, ticks, attacker) : nullptr;
+    if (auto* s = Surroundings()) return s->CreateDamageOverTime(damage, type, secondsBetweenTicks, ticks, attacker);
+    // Otherwise poison runs as an object of its own that afflicts this carrier.
+    if (DamageOverTimeToInstantiate.empty()) return nullptr;
+    return StartDamageOverTime(DamageOverTimeToInstantiate, GetGameObject(), damage, type, secondsBetweenTicks, ticks,
+                               attacker);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "mech/movement_controller.h"
 #include "mech/player_mech_controller.h"
 #include "mech/robot_parts.h"
+#include "mech/shooter_controller.h"
 #include "mech/stats.h"
 #include "net/network_identity.h"
 #include "net/network_server.h"
@@ -92,6 +93,8 @@ void InitPlayer::SetUp(const ResolvedLoadout& loadout) {
         stats->SetGroup(loadout.Body->PartRaceFilter);
     }
     if (hub) hub->Loadout = loadout;
+    if (auto* shooter = hub ? hub->ShooterController : GetComponent<ShooterController>())
+        shooter->SetWeapons(loadout.RightArm, loadout.LeftArm, loadout.Tail);
     if (stats) {
         stats->SetupStats(loadout.Hp, loadout.Speed, loadout.Skill, loadout.Morale, loadout.DamageToRechargeLeftArm,
                           loadout.Shoulder);

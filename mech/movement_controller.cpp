@@ -13,6 +13,7 @@
 #include "engine/scene/world.h"
 #include "mech/player_mech_controller.h"
 #include "mech/robot_parts.h"
+#include "mech/shooter_controller.h"
 #include "mech/stats.h"
 #include "net/argument_check.h"
 #include "net/network_client.h"
@@ -255,6 +256,12 @@ engine::Routine MovementController::JumpRoutine(engine::Vector3 target, float fl
         elapsed += dt;
         co_await engine::NextFrame();
     }
+    // The landing effect: here, then on every other client.
+    if (!LoseControl.Get() && IsClient() && IsOwned() && PlayerMechController)
+        if (ShooterController* shooter = PlayerMechController->ShooterController) {
+            shooter->UseTailEffectAndAnimation(true, false);
+            shooter->CmdUseTailEffectAndAnimation(true, false);
+        }
     SetFlag(OnFloor, true);
     engine::Vector3 position = GetTransform().Position();
     if (position.y < GROUNDED_Y) GetTransform().SetPosition({position.x, GROUNDED_Y, position.z});

@@ -13,9 +13,11 @@
 #include "mech/mech_stealth.h"
 #include "mech/movement_controller.h"
 #include "mech/robot_parts.h"
+#include "mech/shooter_controller.h"
 #include "mech/stats.h"
 #include "mech/stats_components.h"
 #include "net/network_identity.h"
+#include "records/match_extensions.h"
 
 namespace mech {
 
@@ -27,10 +29,19 @@ void PlayerMechController::Awake() {
     if (!CharacterController) CharacterController = self.GetComponent<engine::CharacterController>();
     if (!MovementController) MovementController = self.GetComponentInChildren<mech::MovementController>(true);
     if (!KeepGroundedState) KeepGroundedState = self.GetComponentInChildren<mech::KeepGroundedState>(true);
+    if (!ShooterController) ShooterController = self.GetComponentInChildren<mech::ShooterController>(true);
     if (!GrassComponent) GrassComponent = self.GetComponentInChildren<mech::MechStealth>(true);
     if (InitPlayer) InitPlayer->PlayerMechController = this;
     if (RobotParts) RobotParts->PlayerMechController = this;
     if (MovementController) MovementController->PlayerMechController = this;
+    if (ShooterController) ShooterController->PlayerMechController = this;
+}
+
+std::optional<net::Guid> PlayerMechController::MatchKey() const {
+    auto* identity = GetComponent<net::NetworkIdentity>();
+    if (identity && identity->MatchKey()) return identity->MatchKey();
+    if (MatchId.empty()) return std::nullopt;
+    return lobby::MatchExtensions::ToGuid(MatchId);
 }
 
 bool PlayerMechController::HasPlayer() const {
@@ -103,6 +114,17 @@ void RegisterPlayerMechComponents() {
     }, [](const Fields& fields) {
         (void)engine::FieldFloat(fields, "jumpSpeed", 0.0f);
         (void)engine::FieldString(fields, "movementDirectionSprite", "");
+    });
+    ComponentFactory::Register("ShooterController", [](GameObject& object, const Fields& fields) {
+        auto& shooter = object.AddComponent<ShooterController>();
+        shooter.LaunchPositionPath = engine::FieldString(fields, "LaunchPosition", "");
+        shooter.WallLayer = static_cast<uint32_t>(engine::FieldInt(fields, "WallLayer", static_cast<int>(shooter.WallLayer)));
+        shooter.FloorLayer =
+            static_cast<uint32_t>(engine::FieldInt(fields, "FloorLayer", static_cast<int>(shooter.FloorLayer)));
+    }, [](const Fields& fields) {
+        (void)engine::FieldString(fields, "LaunchPosition", "");
+        (void)engine::FieldInt(fields, "WallLayer", 0);
+        (void)engine::FieldInt(fields, "FloorLayer", 0);
     });
     ComponentFactory::Register("KeepGroundedState", [](GameObject& object, const Fields& fields) {
         auto& keep = object.AddComponent<KeepGroundedState>();

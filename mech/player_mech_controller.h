@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mech/loadout_validation.h"
+#include "net/guid.h"
 #include "mech/stats_surroundings.h"
 #include "engine/scene/component.h"
 
@@ -22,6 +23,7 @@ class MechStealth;
 class PlayerMechController;
 class MovementController;
 class RobotParts;
+class ShooterController;
 class Stats;
 
 // The match manager's side of a mech's readiness; the match manager among the
@@ -44,6 +46,7 @@ public:
     engine::CharacterController* CharacterController = nullptr;
     mech::MovementController* MovementController = nullptr;
     mech::KeepGroundedState* KeepGroundedState = nullptr;
+    mech::ShooterController* ShooterController = nullptr;
     mech::MechStealth* GrassComponent = nullptr;
     // The entries and records the server set the mech up with; the weapons
     // read their arms and tail here.
@@ -56,6 +59,9 @@ public:
 
     // A human's mech has an owning connection on the server; a bot's has none.
     bool HasPlayer() const;
+    // The key of the match the mech plays in: its network match key, or for a
+    // mech not spawned the key made from MatchId; none without either.
+    std::optional<net::Guid> MatchKey() const;
     // Owner's client, when the match starts.
     void StartGame();
     // Server, when the owner reports its mech built.

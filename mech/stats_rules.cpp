@@ -126,17 +126,14 @@ void StatsRules::TimeToOutOfCombat() {
 
 void StatsRules::Damage(const DamageRecord& damage, const Attacker& attacker) {
     TimeToOutOfCombat();
-    if (IsDamageImmune) return;
+    if (Immune()) return;
 
     // A shooter that has left keeps no body to be incompatible with.
     float boost = attacker.Present()
                       ? BoostByCompatibility(damage.RaceOfPartMakingDamage, attacker.Rules->MechRace)
                       : 1.0f;
     float rps = RpsMultiplierByGroup(damage.GroupType, Type);
-    float reduction = 0.0f;
-    if (Reduces(Shoulder.get()) &&
-        (Shoulder->DamageType == DamageType::ALL || Shoulder->DamageType == damage.DamageType))
-        reduction = Shoulder->Percent;
+    float reduction = GetDamageReductionValue(damage.DamageType);
     float bonus = 0.0f;
     if (!damage.IsSpecial && attacker.Buffs != nullptr)
         bonus = static_cast<float>(attacker.Buffs->GetFeatheredDamageIncrease());
@@ -176,8 +173,14 @@ void StatsRules::Damage(const DamageRecord& damage, const Attacker& attacker) {
     TakeLife(toLifeDamage, &attacker);
 }
 
+float StatsRules::GetDamageReductionValue(mech::DamageType type) const {
+    if (Reduces(Shoulder.get()) && (Shoulder->DamageType == DamageType::ALL || Shoulder->DamageType == type))
+        return Shoulder->Percent;
+    return 0.0f;
+}
+
 void StatsRules::DOT(const DamageOverTimeTick& dot, const Attacker& attacker) {
-    if (IsDamageImmune) return;
+    if (Immune()) return;
     lastPlayerHitId = attacker.NetId;
 
     // Only an exact damage type counts for ticks, and the tick keeps the
@@ -192,7 +195,7 @@ void StatsRules::DOT(const DamageOverTimeTick& dot, const Attacker& attacker) {
 
 void StatsRules::DirectDamage(int16_t amount) {
     TimeToOutOfCombat();
-    if (IsDamageImmune) return;
+    if (Immune()) return;
     TakeLife(amount, nullptr);
 }
 

@@ -82,6 +82,10 @@ public:
     void SetLivingState(bool penalized);
 
     float GetCriticalDamageBoost(bool critical) const { return critical ? CriticalDamageBoost : 0.0f; }
+    // Share of a hit of that type the shoulder takes away.
+    float GetDamageReductionValue(mech::DamageType type) const;
+    // No damage of any kind lands: the match's end window or a tail skill.
+    bool Immune() const { return IsDamageImmune || IsSkillImmune; }
 
     int16_t Life() const { return Sync.Life; }
     int16_t MaxLife() const { return Sync.MaxLife; }
@@ -92,7 +96,10 @@ public:
 
     StatsSyncState Sync;
 
+    // The end of the match sets the first, a tail skill the second: a skill
+    // ending inside the end window must not end the match's immunity.
     bool IsDamageImmune = false;
+    bool IsSkillImmune = false;
     int16_t Hp = 0;  // already multiplied by HEALTH_FACTOR
     int16_t Speed = 0;
     int16_t Skill = 0;

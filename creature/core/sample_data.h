@@ -61,6 +61,21 @@ struct SampleSkinAttachmentData {
     std::string end;
     std::optional<int32_t> vertexCount;
 
+    // A mesh whose vertex list is longer than its texture coordinates, or a clipping polygon whose
+    // list is not two numbers per vertex, holds bone weights (bone indices of its own sample).
+    bool HasWeightedVertices() const {
+        if (!vertices) {
+            return false;
+        }
+        if (type == "mesh") {
+            return vertices->size() > (uvs ? uvs->size() : 0);
+        }
+        if (type == "clipping") {
+            return vertices->size() != static_cast<size_t>(vertexCount.value_or(0) > 0 ? *vertexCount : 0) * 2;
+        }
+        return false;
+    }
+
     // A new attachment with every field copied; the four lists are the source's own.
     std::shared_ptr<SampleSkinAttachmentData> CloneLite() const {
         return std::make_shared<SampleSkinAttachmentData>(*this);

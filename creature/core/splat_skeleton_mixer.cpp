@@ -1,5 +1,6 @@
 #include "creature/core/splat_skeleton_mixer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -345,15 +346,27 @@ std::vector<std::shared_ptr<SampleSkinData>> SplatSkeletonMixer::MixSkins(
             if (entry == nullptr || from == nullptr) {
                 continue;
             }
+            bool anyWeighted = false;
+            for (const auto& [attachmentName, attachment] : *entry) {
+                anyWeighted = anyWeighted || attachment->HasWeightedVertices();
+            }
+            if (!anyWeighted) {
+                skin->attachments.Set(std::string(slotName), *entry);
+                continue;
+            }
             SampleAttachmentMap copy;
             copy.Reserve(entry->size());
             for (const auto& [attachmentName, attachment] : *entry) {
-                auto clone = attachment->CloneLite();
-                size_t uvCount = clone->uvs ? clone->uvs->size() : 0;
-                if (clone->type == "mesh" && clone->vertices && clone->vertices->size() > uvCount) {
+                // Weighted vertex lists name bones of the source sample and are renumbered in a clone.
+                // Other attachments are immutable records the mixed skin can share as they are: a
+                // clone of them would be the same record, made again for every creature.
+                if (attachment->HasWeightedVertices()) {
+                    auto clone = attachment->CloneLite();
                     clone->vertices = RenumberWeightedVertices(*clone->vertices, *from, mixedBoneIndex);
+                    copy.Set(attachmentName, std::move(clone));
+                } else {
+                    copy.Set(attachmentName, attachment);
                 }
-                copy.Set(attachmentName, std::move(clone));
             }
             skin->attachments.Set(std::string(slotName), std::move(copy));
         }

@@ -374,6 +374,11 @@ MixedSkeletonData VorpelMixerStuff::GenerateAssetLite(const AdultCombo& adultCom
                 if (value == nullptr || !value->has_value()) {
                     continue;
                 }
+                // Only for slots the creature has: the skeleton reader fails a whole animation on
+                // timelines of a missing slot, and most bodies carry only some accessories.
+                if (slotIndex.count(accessoryKey) == 0) {
+                    continue;
+                }
                 if (const auto* timelines = byValue.Find(**value)) {
                     animation.slots->Set(accessoryKey, *timelines);
                 }
@@ -390,11 +395,21 @@ MixedSkeletonData VorpelMixerStuff::GenerateAssetLite(const AdultCombo& adultCom
                 key.time = source.time;
                 if (source.offsets) {
                     key.offsets.emplace();
+                    std::vector<std::pair<int32_t, const std::string*>> moved;
                     for (const auto& offset : *source.offsets) {
                         auto found = slotIndex.find(offset.slot);
                         int32_t index = found == slotIndex.end() ? -1 : static_cast<int32_t>(found->second);
                         if (index >= 0 && bodySlot >= 0 && index < bodySlot) {
-                            key.offsets->push_back({offset.slot, bodySlot - index});
+                            moved.emplace_back(index, &offset.slot);
+                        }
+                    }
+                    // The reader takes offsets in slot order only; a clip lists them in the order of
+                    // its own sample, which the mixed order need not keep.
+                    std::stable_sort(moved.begin(), moved.end(),
+                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                    for (const auto& [index, slot] : moved) {
+                        if (key.offsets->empty() || key.offsets->back().slot != *slot) {
+                            key.offsets->push_back({*slot, bodySlot - index});
                         }
                     }
                 }

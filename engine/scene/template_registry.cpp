@@ -287,6 +287,22 @@ GameObject& TemplateRegistry::Build(World& world, const Template& t, const Node&
     return object;
 }
 
+const nlohmann::ordered_json* TemplateRegistry::RootComponentFields(std::string_view id, std::string_view type) const {
+    auto it = _templates.find(id);
+    if (it == _templates.end()) return nullptr;
+    for (const ComponentDesc& component : it->second.Root.Components)
+        if (component.Type == type) return &component.Fields;
+    return nullptr;
+}
+
+std::vector<std::string> TemplateRegistry::RootComponentTypes(std::string_view id) const {
+    std::vector<std::string> types;
+    auto it = _templates.find(id);
+    if (it == _templates.end()) return types;
+    for (const ComponentDesc& component : it->second.Root.Components) types.push_back(component.Type);
+    return types;
+}
+
 GameObject* TemplateRegistry::Instantiate(World& world, std::string_view id, Transform* parent,
                                           const Vector3* position, const Quaternion* rotation) const {
     auto it = _templates.find(id);

@@ -34,6 +34,11 @@ public:
     bool LoadFile(const std::filesystem::path& file, std::string id);
 
     bool Has(std::string_view id) const;
+    // The fields of the first component of that type on a template's root object; nullptr for an
+    // unknown id or type. Lets rules read a template's settings without building it.
+    const nlohmann::ordered_json* RootComponentFields(std::string_view id, std::string_view type) const;
+    // Types of the components on a template's root object, in order; empty for an unknown id.
+    std::vector<std::string> RootComponentTypes(std::string_view id) const;
     std::vector<std::string> Ids() const;
     // Problems found by the loads so far, "<file>: <field>: <problem>".
     const std::vector<std::string>& Errors() const { return _errors; }

@@ -80,6 +80,25 @@ TEST(ClanqorProcess, ServerWithoutAKeyItNeedsExitsNamingTheKey) {
     }
 }
 
+TEST(ClanqorProcess, ABadWeaponTemplateStopsTheServerNamingFileAndField) {
+    config::testing::TempFolder folder;
+    folder.Write("application.config", ServerConfig());
+    config::testing::TempFolder assets;
+    for (const char* part : {"catalogue", "templates"})
+        std::filesystem::copy(std::filesystem::path(CLANQOR_ASSETS_DIR) / part, assets.Path() / part,
+                              std::filesystem::copy_options::recursive);
+    assets.Write("templates/projectiles/blaster_bolt.json",
+                 R"({"root": {"name": "blaster_bolt", "components": [{"type": "NetworkIdentity"},
+                     {"type": "NormalBullet", "ProjectileSpeed": 0}]}})");
+    testing::ChildProcess server(CLANQOR_EXECUTABLE, {"--headless", "--data-dir", folder.Path().string(),
+                                                      "--assets-dir", assets.Path().string()});
+    const std::optional<int> status = server.WaitForExit(timeout);
+    ASSERT_TRUE(status.has_value()) << server.Output();
+    EXPECT_NE(*status, 0);
+    EXPECT_THAT(server.Output(), HasSubstr("blaster_bolt.json: root.components[1].ProjectileSpeed: must be greater than 0"));
+    EXPECT_THAT(server.Output(), HasSubstr("Server not started"));
+}
+
 TEST(ClanqorProcess, MissingConfigFileStopsTheServer) {
     config::testing::TempFolder folder;
     testing::ChildProcess server(CLANQOR_EXECUTABLE, {"--headless", "--data-dir", folder.Path().string()});

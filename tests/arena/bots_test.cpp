@@ -10,6 +10,7 @@
 #include "arena/grass_component.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/physics_world.h"
 #include "records/bot_names.h"
 #include "records/match_extensions.h"
 #include "tests/arena/bot_rig.h"
@@ -418,6 +419,108 @@ TEST(BotCombat, TailUse) {
             EXPECT_TRUE(tailUses.empty());
         EXPECT_EQ(s.bot->Agent->Enabled(), c.agentAfter);
     }
+}
+
+}  // namespace
+}  // namespace arena
+
+namespace arena {
+namespace {
+
+// A bot alive on the crater, away from its walls: (-10, -11.5) lies in the
+// open lane along the south wall.
+struct LiveBot {
+    explicit LiveBot(uint64_t seed = 5) : arena(test::kCrater, MatchTeamMode::ALONE, 0, seed) {
+        bot = &arena.AddBot(0);
+        BotArena::Place(*bot, {-10.0f, kY, -11.5f});
+        bot->Initialize();
+        arena.Run(0.1);
+    }
+    BotArena arena;
+    BotMechController* bot = nullptr;
+};
+
+TEST(BotMoves, DodgePointsAreInTheOpenAndAwayFromTheTarget) {
+    LiveBot live;
+    BotMechController& bot = *live.bot;
+    engine::Transform& target = live.arena.AddItem({-6.0f, kY, -11.5f});
+    const engine::Vector3 here = bot.GetTransform().Position();
+    const uint32_t walls = 1u << MapLayers{}.Wall;
+    int dodged = 0;
+    for (int i = 0; i < 30; ++i) {
+        bot.Target = engine::Ref<engine::Transform>(&target);
+        bot.EvasiveManeuvers();
+        if (!bot.Evading()) continue;
+        ++dodged;
+        std::optional<engine::Vector3> point = bot.Agent->Destination();
+        ASSERT_TRUE(point.has_value());
+        EXPECT_FALSE(engine::PhysicsWorld::Of(live.arena.World()).Linecast({here.x, kY, here.z}, *point, nullptr, walls))
+            << "dodging through a wall";
+        EXPECT_GT(engine::Distance(*point, target.Position()), static_cast<float>(bot.MinTargetDistance));
+    }
+    EXPECT_GT(dodged, 0);
+}
+
+TEST(BotMoves, ABotKeepsOutOfTheZoneOfItsMatch) {
+    LiveBot live;
+    BotMechController& bot = *live.bot;
+    // The zone's damaging area between the bot and the item it wants.
+    auto& zone = live.arena.World().CreateGameObject("MapDamage");
+    zone.SetTag("MapDamage");
+    zone.SetLayer(16);
+    zone.GetTransform().SetPosition({-4.0f, 1.5f, -11.5f});
+    zone.AddComponent<engine::BoxCollider>(engine::Vector3(1.0f, 3.0f, 3.0f), engine::kVectorZero, true);
+    live.arena.AddItem({0.0f, kY, -11.5f});
+    bot.ReactionTime = 0.1f;
+    live.arena.Run(0.3);
+    std::optional<engine::Vector3> destination = bot.Agent->Destination();
+    ASSERT_TRUE(destination.has_value());
+    bool patrolling = false;
+    for (const engine::Vector3& p : bot.PatrolPoints())
+        patrolling = patrolling || engine::Distance(p, *destination) < 0.5f;
+    EXPECT_TRUE(patrolling) << "walks its patrol instead of through the zone";
+
+    live.arena.World().Destroy(&zone);
+    live.arena.Run(0.3);
+    destination = bot.Agent->Destination();
+    ASSERT_TRUE(destination.has_value());
+    EXPECT_LT(engine::Distance(*destination, {0.0f, kY, -11.5f}), 0.5f) << "with the zone gone it goes for the item";
+}
+
+TEST(BotMoves, BotsStopTwoSecondsAfterTheirMatchEnds) {
+    for (bool byTheMatch : {true, false}) {
+        SCOPED_TRACE(byTheMatch ? "the match reports its end" : "EndGame called");
+        LiveBot live;
+        BotMechController& bot = *live.bot;
+        bot.ReactionTime = 0.2f;
+        live.arena.Run(1.0);
+        const uint64_t before = bot.Decisions();
+        EXPECT_GT(before, 0u);
+        if (byTheMatch)
+            live.arena.match.HasEnded = true;
+        else
+            live.arena.bots->EndGame();
+        live.arena.Run(1.9);
+        EXPECT_FALSE(bot.Stopped());
+        live.arena.Run(0.2);
+        EXPECT_TRUE(bot.Stopped());
+        EXPECT_FALSE(bot.Agent->Enabled());
+        const uint64_t atStop = bot.Decisions();
+        live.arena.Run(2.0);
+        EXPECT_EQ(bot.Decisions(), atStop);
+    }
+}
+
+TEST(BotMoves, TheMatchStartWakesTheBotsAfterFourAndAHalfSeconds) {
+    BotArena arena;
+    BotMechController& bot = arena.AddBot(0);
+    arena.bots->StartMatch();
+    arena.Run(4.4);
+    EXPECT_FALSE(bot.Agent->Enabled());
+    arena.Run(0.2);
+    EXPECT_TRUE(bot.Agent->Enabled());
+    EXPECT_TRUE(bot.Enabled());
+    EXPECT_FLOAT_EQ(bot.Agent->Speed(), BotArena::Hub(bot).MovementController->Speed.Get());
 }
 
 }  // namespace

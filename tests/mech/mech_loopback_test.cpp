@@ -14,24 +14,21 @@ namespace {
 
 TEST(MechLoopbackTest, AClientsMechWalksAndAnotherClientSeesIt) {
     test::MechRig rig(std::make_unique<net::EnetServerTransport>(net::TransportSettings{}, "127.0.0.1"));
-    auto pump = [&](const std::function<bool()>& done) {
-        return rig.StepUntil(done, 3000, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
-    };
     ASSERT_TRUE(rig.Server->Start(0));
     // One after the other, so connection order is client order.
     for (size_t i = 0; i < 2; ++i) {
         ASSERT_TRUE(rig.AddClient(std::make_unique<net::EnetClientTransport>()).Connect("127.0.0.1", rig.Server->Port()));
-        ASSERT_TRUE(pump([&] { return rig.Server->Connections().size() == i + 1 && rig.Clients[i]->IsConnected(); }));
+        ASSERT_TRUE(rig.PumpUntil([&] { return rig.Server->Connections().size() == i + 1 && rig.Clients[i]->IsConnected(); }));
     }
     engine::GameObject* mech =
         SpawnHumanMech(*rig.Server, *test::ShippedCatalogue(), test::ShippedLoadout(), rig.SpawnFor(0));
     ASSERT_NE(mech, nullptr);
-    ASSERT_TRUE(pump([&] {
+    ASSERT_TRUE(rig.PumpUntil([&] {
         auto* owner = rig.OnClient<MovementController>(0, *mech);
         auto* other = rig.OnClient<PlayerMechController>(1, *mech);
         return owner && owner->CanControl.Get() && other && other->RobotParts->Assembled();
     }));
-    EXPECT_TRUE(pump([&] { return mech->GetComponent<PlayerMechController>()->ReportedReady; }));
+    EXPECT_TRUE(rig.PumpUntil([&] { return mech->GetComponent<PlayerMechController>()->ReportedReady; }));
 
     auto* owner = rig.OnClient<MovementController>(0, *mech);
     auto* other = rig.OnClient<MovementController>(1, *mech);
@@ -41,7 +38,7 @@ TEST(MechLoopbackTest, AClientsMechWalksAndAnotherClientSeesIt) {
     stick.V = 0.0f;
     float walked = owner->GetTransform().Position().z;
     EXPECT_GT(walked, 2.0f);
-    EXPECT_TRUE(pump([&] { return std::abs(other->GetTransform().Position().z - walked) < 1e-3f; }));
+    EXPECT_TRUE(rig.PumpUntil([&] { return std::abs(other->GetTransform().Position().z - walked) < 1e-3f; }));
     EXPECT_NEAR(mech->GetTransform().Position().z, walked, 1e-3f);
     EXPECT_EQ(mech->GetComponent<MovementController>()->RefusedMoves(), 0u);
 }

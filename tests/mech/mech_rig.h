@@ -181,12 +181,6 @@ public:
         return spawn;
     }
 
-    template <typename T>
-    T* OnClient(size_t client, const engine::GameObject& serverObject) const {
-        auto* identity = serverObject.GetComponent<net::NetworkIdentity>();
-        net::NetworkIdentity* there = identity ? Clients.at(client)->Find(identity->NetId()) : nullptr;
-        return there ? there->GetGameObject().GetComponent<T>() : nullptr;
-    }
 
 };
 

@@ -3,13 +3,17 @@
 // together over any transport. `Side` is a clock and a world (and whatever a
 // suite puts in every world, such as a floor).
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/core/clock.h"
 #include "engine/scene/world.h"
+#include "engine/scene/game_object.h"
 #include "net/network_client.h"
+#include "net/network_identity.h"
 #include "net/network_server.h"
 
 namespace testsupport {
@@ -19,6 +23,10 @@ class NetRig {
 public:
     engine::World& ServerWorld() { return *_server.World; }
     engine::World& ClientWorld(size_t i) { return *_clients.at(i)->World; }
+    // Clock and world of each side, for a caller that steps them itself.
+    Side& ServerSide() { return _server; }
+    Side& ClientSide(size_t i) { return *_clients.at(i); }
+    size_t ClientCount() const { return _clients.size(); }
 
     void Step(int frames = 1, double seconds = 0.02) {
         for (int i = 0; i < frames; ++i) {
@@ -40,6 +48,20 @@ public:
             if (wait) wait();
         }
         return false;
+    }
+
+    // As StepUntil on a real network: a short sleep after each frame lets the
+    // packets travel.
+    bool PumpUntil(const std::function<bool()>& done, int maxFrames = 3000) {
+        return StepUntil(done, maxFrames, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    }
+
+    // The copy on client `client` of a server object's component, or nullptr.
+    template <typename T>
+    T* OnClient(size_t client, const engine::GameObject& serverObject) const {
+        auto* identity = serverObject.GetComponent<net::NetworkIdentity>();
+        net::NetworkIdentity* there = identity ? Clients.at(client)->Find(identity->NetId()) : nullptr;
+        return there ? there->GetGameObject().GetComponent<T>() : nullptr;
     }
 
     net::NetworkServer* Server = nullptr;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the part catalogue (assets/catalogue/*.json) and the part and
-projectile templates it names (assets/templates/parts/, .../projectiles/).
+placeholder part templates it names (assets/templates/parts/).
 
 Deterministic: the same script always writes the same bytes, so the output is
 committed and nothing regenerates it at build time. Run from anywhere:
@@ -90,7 +90,8 @@ TAILS = {
     # type: name, bullet, marker, animation, damage, skillTime, cooldown, recover, distance, multiple
     "MOVEMENT": ("Dash", "", "MOVEMENT_STRAIGHT", "DASH", 0, 0.4, 6.0, 0.4, 6.0, 1),
     "INMUNITY": ("Bastion", "", "NO_MARKER", "CAST", 0, 2.5, 12.0, 0.5, 0.0, 1),
-    "LAUNCH":   ("Barrage", "barrage_rocket", "AREAL_PARABOL", "CAST", 35, 0.0, 8.0, 0.3, 9.0, 2),
+    # A launching tail's skill time is the lifetime of its projectiles.
+    "LAUNCH":   ("Barrage", "barrage_rocket", "AREAL_PARABOL", "CAST", 35, 2.5, 8.0, 0.3, 9.0, 2),
     "STEALTH":  ("Veil", "", "NO_MARKER", "NONE", 0, 4.0, 14.0, 0.3, 0.0, 1),
     "JUMP":     ("Leap", "", "AREAL_SMALL", "JUMP", 0, 0.0, 7.0, 0.08, 7.0, 1),
 }
@@ -192,7 +193,6 @@ def genes_for(race, name):
 
 def build():
     bodies, lefts, rights, shoulders, tails, vorpels = [], [], [], [], [], []
-    bullets = set()
     for r, race in enumerate(RACES):
         word = RACE_WORD[race]
 
@@ -206,7 +206,6 @@ def build():
         for i in range(PER_RACE):
             a = RIGHT_ARMS[(r + i) % len(RIGHT_ARMS)]
             e = entry_base("right_arm", "RIGHT_ARM", r, race, i, "%s %s" % (word, a[0]), "right_arm")
-            bullets.add(a[1])
             e.update({
                 "Bullet": "projectiles/" + a[1], "MarkerForm": a[2],
                 "Damage": right_arm_damage(a[5], a[6]), "MultipleTimes": a[4], "FireRate": a[5],
@@ -221,7 +220,6 @@ def build():
         for i in range(PER_RACE):
             a = LEFT_ARMS[(r + i) % len(LEFT_ARMS)]
             e = entry_base("left_arm", "LEFT_ARM", r, race, i, "%s %s" % (word, a[0]), "left_arm")
-            bullets.add(a[1])
             e.update({
                 "Bullet": "projectiles/" + a[1], "MarkerForm": a[2], "Damage": a[5],
                 "MultipleTimes": 1, "FireRate": 0.5, "Distance": a[6], "Recover": 0.6,
@@ -244,8 +242,6 @@ def build():
             skill = SKILL_TYPES[(r * PER_RACE + i) % len(SKILL_TYPES)]
             t = TAILS[skill]
             e = entry_base("tail", "TAIL", r, race, i, "%s %s" % (word, t[0]), "tail")
-            if t[1]:
-                bullets.add(t[1])
             e.update({
                 "Bullet": "projectiles/" + t[1] if t[1] else "", "MarkerForm": t[2], "Damage": t[4],
                 "MultipleTimes": t[9], "FireRate": 0.25, "Distance": t[8], "Recover": t[7],
@@ -288,8 +284,8 @@ def build():
                 for e in entries:
                     templates[e["Prefab"]] = template(e["Prefab"].split("/")[-2] + "_" +
                                                       e["Prefab"].split("/")[-1], "")
-    for b in bullets:
-        templates["projectiles/" + b] = template(b, "Bullet")
+    # The projectile templates the weapons name are authored by hand
+    # (assets/templates/projectiles/README.md); the loader checks they exist.
     return sets, templates
 
 

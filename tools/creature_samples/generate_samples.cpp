@@ -26,12 +26,19 @@ using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
 constexpr const char* kStuff = "vorpel-2d-v3-stuff";
-constexpr int kPageSize = 256;
+constexpr int kPageSize = 512;
 
 const std::vector<std::string> kAllClasses = {"beast",   "bug",  "bird", "plant", "aquatic",
                                               "reptile", "mech", "dawn", "dusk",  "none"};
-// Part samples exist for these classes.
-const std::vector<std::string> kPartClasses = {"beast", "bug"};
+// Part samples exist for every class a creature can have (all but `none`), with part values 0 to
+// kPartValues - 1 each: the values the game's own creatures carry.
+const std::vector<std::string> kPartClasses = {"beast",   "bug",  "bird", "plant", "aquatic",
+                                               "reptile", "mech", "dawn", "dusk"};
+constexpr int kPartValues = 8;
+// Classes whose parts are angular and move their own way (clip variant 1); the others are round.
+bool IsAngular(const std::string& cls) {
+    return cls == "bug" || cls == "mech" || cls == "reptile" || cls == "dusk";
+}
 // Gene part types in gene order and the prefix of their bones and slots.
 struct PartType {
     std::string gene;    // "ears"
@@ -336,12 +343,37 @@ struct BodyShape {
     double legLen;
     bool mystic;
     bool summer;
+    // Accessory slots this body has (names from kAccessories); the others it lacks.
+    std::vector<std::string> accessories;
 };
 
+// Body accessories: the combo's value under the slot name picks the attachment the slot shows
+// (the value itself, or the value with "_00"); the idle animations add the value's own timelines.
+struct Accessory {
+    std::string slot;
+    std::string bone;
+    std::vector<std::string> values;
+};
+const std::vector<Accessory> kAccessories = {
+    {"body-neck", "body-neck", {"bell", "scarf"}},
+    {"body-cheek", "body-head", {"blush"}},
+    {"body-hip", "body", {"pouch"}},
+    {"body-air", "root", {"bubble", "leaf"}},
+    {"body-ground", "root", {"puddle"}},
+};
+const std::vector<std::string> kAllAccessories = {"body-neck", "body-cheek", "body-hip", "body-air",
+                                                  "body-ground"};
+
 const std::vector<BodyShape> kBodies = {
-    {"body-round", 96, 72, 64, 26, false, false}, {"body-round-mystic", 96, 72, 64, 26, true, false},
-    {"body-long", 124, 56, 58, 30, false, false}, {"body-long-mystic", 124, 56, 58, 30, true, false},
-    {"body-stout", 88, 84, 70, 20, false, false}, {"body-summer", 100, 70, 66, 26, false, true},
+    {"body-round", 96, 72, 64, 26, false, false, kAllAccessories},
+    {"body-round-mystic", 96, 72, 64, 26, true, false, kAllAccessories},
+    {"body-long", 124, 56, 58, 30, false, false, {"body-neck", "body-hip"}},
+    {"body-long-mystic", 124, 56, 58, 30, true, false, {"body-neck", "body-hip"}},
+    {"body-stout", 88, 84, 70, 20, false, false, {"body-neck", "body-cheek", "body-ground"}},
+    {"body-stout-mystic", 88, 84, 70, 20, true, false, {"body-neck", "body-cheek", "body-ground"}},
+    {"body-lean", 110, 60, 60, 34, false, false, {"body-air", "body-cheek"}},
+    {"body-lean-mystic", 110, 60, 60, 34, true, false, {"body-air", "body-cheek"}},
+    {"body-summer", 100, 70, 66, 26, false, true, kAllAccessories},
 };
 
 Json BodyBones(const BodyShape& s) {
@@ -422,11 +454,11 @@ std::string ClipKey(const Animation& a, int variant) {
 }
 
 // The clip variant a sample uses for an animation: bug parts and mystic bodies move their own way.
-int VariantFor(const Animation& a, const std::string& cls, bool mysticBody) {
+int VariantFor(const Animation& a, bool angular, bool mysticBody) {
     if (a.variants < 2) {
         return 0;
     }
-    return (cls == "bug" || mysticBody) ? 1 : 0;
+    return (angular || mysticBody) ? 1 : 0;
 }
 
 Json Rotate(const std::vector<std::pair<double, double>>& keys, bool curved) {
@@ -500,20 +532,24 @@ Json Clip(const Animation& a, int variant) {
         bones["tail-1"]["rotate"] = Rotate({{0, 0}, {p * 0.3, -40}, {p * 0.5, 60}, {p, 0}}, false);
         bones["tail-2"]["rotate"] = Rotate({{0, 0}, {p * 0.3, -20}, {p * 0.5, 30}, {p, 0}}, false);
         bones["body"]["translate"] = Translate({{0, 0, 0}, {p * 0.3, -6, 0}, {p * 0.5, 10, 4}, {p, 0, 0}});
-        // The tail swings in front of the body for the hit, then goes back.
-        clip["drawOrder"] = Json::array(
-            {{{"time", Round2(p * 0.3)}, {"offsets", Json::array({{{"slot", "tail"}, {"offset", 10}}})}},
-             {{"time", Round2(p * 0.8)}}});
+        // The tail and the leg behind it swing in front of the body for the hit, then go back. The
+        // clip lists them out of slot order: the store puts them in order for the reader.
+        clip["drawOrder"] = Json::array({{{"time", Round2(p * 0.3)},
+                                          {"offsets", Json::array({{{"slot", "body-leg-bl"}, {"offset", 4}},
+                                                                   {{"slot", "tail"}, {"offset", 10}}})}},
+                                         {{"time", Round2(p * 0.8)}}});
     } else if (a.kind == "hit") {
         bones["body"]["translate"] = Translate({{0, 0, 0}, {p * 0.2, -12, 0}, {p, 0, 0}});
         bones["body-head"]["rotate"] = Rotate({{0, 0}, {p * 0.2, 12}, {p, 0}}, false);
         bones["body"]["shear"] = Json::array({{{"time", 0}, {"x", 0}, {"y", 0}},
                                               {{"time", Round2(p * 0.2)}, {"x", 6}, {"y", 0}},
                                               {{"time", Round2(p)}, {"x", 0}, {"y", 0}}});
-        slots["body"]["color"] =
-            Json::array({{{"time", 0}, {"color", "ffffffff"}},
-                         {{"time", Round2(p * 0.1)}, {"color", "ff8080ff"}, {"curve", "stepped"}},
-                         {{"time", Round2(p * 0.4)}, {"color", "ffffffff"}}});
+        // The slot colour carries the colour variant and shift in red and green, so a colour key can
+        // only fade a slot drawn with the fallback row (variant 0, shift 0): the shadow.
+        slots["shadow"]["color"] =
+            Json::array({{{"time", 0}, {"color", "0000ffff"}},
+                         {{"time", Round2(p * 0.1)}, {"color", "0000ff60"}, {"curve", "stepped"}},
+                         {{"time", Round2(p * 0.4)}, {"color", "0000ffff"}}});
     } else if (a.kind == "mix") {
         if (a.part == "eyes") {
             for (const char* eye : {"eyes-l", "eyes-r"}) {
@@ -547,11 +583,11 @@ Json Clip(const Animation& a, int variant) {
 }
 
 // keyAnimations of a sample: only the animations whose clip differs from the default.
-Json KeyAnimations(const std::vector<Animation>& animations, const std::string& cls, bool mysticBody,
+Json KeyAnimations(const std::vector<Animation>& animations, bool angular, bool mysticBody,
                    const std::string& ownPart) {
     Json keys = Json::object();
     for (const Animation& a : animations) {
-        int variant = VariantFor(a, cls, mysticBody);
+        int variant = VariantFor(a, angular, mysticBody);
         bool own = a.kind == "mix" && a.part == ownPart;
         if (variant != 0 || own) {
             keys[a.name] = ClipKey(a, variant);
@@ -561,6 +597,20 @@ Json KeyAnimations(const std::vector<Animation>& animations, const std::string& 
 }
 
 // ---------------------------------------------------------------- samples
+
+// Each accessory value flips between its two frames while the creature idles.
+Json AccessoryAnimations() {
+    Json out = Json::object();
+    for (const Accessory& accessory : kAccessories) {
+        for (const std::string& value : accessory.values) {
+            out[accessory.slot][value] = {
+                {"attachment", Json::array({{{"time", 0}, {"name", accessory.slot}},
+                                            {{"time", 1.0}, {"name", value + "_01"}},
+                                            {{"time", 1.4}, {"name", accessory.slot}}})}};
+        }
+    }
+    return out;
+}
 
 struct Generated {
     Json samples = Json::object();
@@ -596,6 +646,24 @@ Json BodySample(const BodyShape& s, const std::vector<Animation>& animations, At
     region("body-head", "body-head", head, s.headSize * 0.2, 0, 0);
     region("body-leg-fl", "body-leg-fl", leg, s.legLen / 2, 0, 90);
     region("body-leg-fr", "body-leg-fr", leg, s.legLen / 2, 0, 90);
+    // Accessory slots show nothing until a combo value stores its attachment under the slot's name.
+    for (const Accessory& accessory : kAccessories) {
+        if (std::find(s.accessories.begin(), s.accessories.end(), accessory.slot) == s.accessories.end()) {
+            continue;
+        }
+        slots.push_back(Slot(accessory.slot, accessory.bone, accessory.slot));
+        for (size_t v = 0; v < accessory.values.size(); ++v) {
+            const std::string& value = accessory.values[v];
+            for (int frame = 0; frame < 2; ++frame) {
+                const Region r =
+                    atlas.Add({"accessory/" + value + "-" + std::to_string(frame), 18 + frame * 4, 14,
+                               v % 2 == 0 ? Shape::Ellipse : Shape::Triangle, 0, false, false, false});
+                // The first value of a slot is stored under its plain name, the others as "_00".
+                std::string name = frame == 1 ? value + "_01" : (v == 0 ? value : value + "_00");
+                attachments[accessory.slot][name] = RegionAttachment(r, 0, 10, 0);
+            }
+        }
+    }
     if (s.mystic) {
         // The class mark and six digit places; the mark component picks the attachments.
         slots.push_back(Slot("body-class", "body-mark", ""));
@@ -630,14 +698,18 @@ Json BodySample(const BodyShape& s, const std::vector<Animation>& animations, At
                    {"ik", Json::array({Ik("body-leg-fl-ik", {"body-leg-fl"}, "body-target-fl", 0)})},
                    {"skins", Json::array({{{"name", "default"}, {"attachments", attachments}}})},
                    {"events", {{"step", Json::object()}}},
-                   {"keyAnimations", KeyAnimations(animations, "", s.mystic, "body")}};
+                   {"keyAnimations", KeyAnimations(animations, false, s.mystic, "body")}};
     return sample;
 }
 
-Json PartSample(const std::string& cls, const PartType& type, bool mystic,
+Json PartSample(const std::string& cls, const PartType& type, int value, bool mystic,
                 const std::vector<Animation>& animations, AtlasBuilder& atlas, const std::string& name) {
     std::string dir = name + "/";
-    bool bug = cls == "bug";
+    // Angular classes swap to round shapes in their upper values and the other way round; sizes grow
+    // with the value, so every part value has a look of its own.
+    bool bug = IsAngular(cls) != (value >= kPartValues / 2);
+    double grow = 0.85 + 0.05 * value;
+    auto sized = [grow](int v) { return std::max(4, static_cast<int>(std::lround(v * grow))); };
     const std::string& p = type.prefix;
     Json bones = AnchorBones(p != "back" && p != "tail");
     Json slots = Json::array();
@@ -649,7 +721,7 @@ Json PartSample(const std::string& cls, const PartType& type, bool mystic,
         attachments[slot][attachmentName] = std::move(attachment);
     };
     auto region = [&](const std::string& element, int w, int h, Shape shape) -> Region {
-        return atlas.Add({dir + element, w, h, shape, 0, false, bug, mystic});
+        return atlas.Add({dir + element, sized(w), sized(h), shape, 0, false, bug, mystic});
     };
 
     if (p == "eyes") {
@@ -769,7 +841,7 @@ Json PartSample(const std::string& cls, const PartType& type, bool mystic,
             {"ik", ik},
             {"skins", Json::array({{{"name", "default"}, {"attachments", attachments}}})},
             {"events", Json::object()},
-            {"keyAnimations", KeyAnimations(animations, cls, false, p)}};
+            {"keyAnimations", KeyAnimations(animations, IsAngular(cls), false, p)}};
 }
 
 // Eyes and tails have a mystic look of their own; the other parts keep their plain sample (their
@@ -778,10 +850,16 @@ bool HasMysticSample(const PartType& type) {
     return type.gene == "eyes" || type.gene == "tail";
 }
 
+// "<class>-<number>", the number being the part type's place in gene order times ten plus the value
+// ("beast-23": the beast horn of value 3), so a name reads as a race and a part number. The mystic
+// look of a class is one per part type: "<class>-<type>0-mystic".
 std::string PartSampleName(const std::string& cls, const PartType& type, int value, bool mystic) {
-    char number[8];
-    std::snprintf(number, sizeof(number), "%02d", value);
-    return cls + "-" + type.gene + "-" + number + (mystic ? "-mystic" : "");
+    size_t typeIndex = 0;
+    while (typeIndex < kPartTypes.size() && kPartTypes[typeIndex].gene != type.gene) {
+        ++typeIndex;
+    }
+    return cls + "-" + std::to_string(typeIndex) + std::to_string(mystic ? 0 : value) +
+           (mystic ? "-mystic" : "");
 }
 
 // ---------------------------------------------------------------- genes tables
@@ -828,6 +906,9 @@ std::string HsvHex(double h, double s, double v) {
     return Hex(r + m, g + m, b + m);
 }
 
+// Primary colour values with a row of their own, per class (the game's creatures use 0 to 7).
+constexpr int kColorValues = 8;
+
 struct ColorRow {
     int skin;
     std::string cls;
@@ -843,13 +924,20 @@ std::vector<ColorRow> ColorRows() {
     rows.push_back({0, "any", -1, 38, 0.25, "0000000"});
     const double hues[] = {28, 95, 205, 130, 190, 160, 220, 48, 270};
     for (size_t c = 0; c + 1 < kAllClasses.size(); ++c) {
-        for (int value = 0; value < 4; ++value) {
-            std::string shift = value == 3 ? "1000001" : (value == 2 ? "0000110" : "0000000");
-            rows.push_back({0, kAllClasses[c], value, hues[c] + value * 14, 0.45 + 0.1 * value, shift});
+        for (int value = 0; value < kColorValues; ++value) {
+            std::string shift = value % 4 == 3 ? "1000001" : (value % 4 == 2 ? "0000110" : "0000000");
+            rows.push_back({0, kAllClasses[c], value, hues[c] + value * 9, 0.4 + 0.06 * value, shift});
         }
     }
     // Summer skins: one bright colour for every class and value.
     rows.push_back({1, "any", -1, 52, 0.7, "0100000"});
+    // Skins 2 and 3 (the game's creatures carry them): one darker and one paler colour per class.
+    for (int skin = 2; skin <= 3; ++skin) {
+        for (size_t c = 0; c + 1 < kAllClasses.size(); ++c) {
+            rows.push_back({skin, kAllClasses[c], -1, hues[c] + 180 * (skin - 2), skin == 2 ? 0.7 : 0.2,
+                            skin == 2 ? "0010000" : "0000000"});
+        }
+    }
     return rows;
 }
 
@@ -872,13 +960,20 @@ Json GenesFile() {
         int skin;
         int value;
         int mystic;
-        const char* name;
+        std::string name;
     };
-    const BodyRow bodyRows[] = {
-        {0, 0, 0, "body-round"},         {0, 0, 1, "body-round-mystic"}, {0, 1, 0, "body-long"},
-        {0, 1, 1, "body-long-mystic"},   {0, 2, -1, "body-stout"},       {1, -1, -1, "body-summer"},
-        {0, -1, 1, "body-round-mystic"},
-    };
+    // Skins 0, 2 and 3 share the shapes of body values 0 to 3, plain or mystic; summer (skin 1) is one
+    // body; a mystic creature of another value takes the round mystic body.
+    std::vector<BodyRow> bodyRows;
+    const char* shapes[] = {"body-round", "body-long", "body-stout", "body-lean"};
+    for (int skin : {0, 2, 3}) {
+        for (int value = 0; value < 4; ++value) {
+            bodyRows.push_back({skin, value, 0, shapes[value]});
+            bodyRows.push_back({skin, value, 1, (std::string(shapes[value]) + "-mystic")});
+        }
+    }
+    bodyRows.push_back({1, -1, -1, "body-summer"});
+    bodyRows.push_back({0, -1, 1, "body-round-mystic"});
     Json bodies = Json::array();
     index = 0;
     for (const BodyRow& row : bodyRows) {
@@ -891,12 +986,15 @@ Json GenesFile() {
     Json parts = Json::array();
     for (const std::string& cls : kPartClasses) {
         for (const PartType& type : kPartTypes) {
-            parts.push_back({{"class", cls},
-                             {"partType", type.gene},
-                             {"partValue", 0},
-                             {"skins",
-                              {PartSampleName(cls, type, 0, false),
-                               HasMysticSample(type) ? PartSampleName(cls, type, 0, true) : std::string()}}});
+            for (int value = 0; value < kPartValues; ++value) {
+                parts.push_back(
+                    {{"class", cls},
+                     {"partType", type.gene},
+                     {"partValue", value},
+                     {"skins",
+                      {PartSampleName(cls, type, value, false),
+                       HasMysticSample(type) ? PartSampleName(cls, type, value, true) : std::string()}}});
+            }
         }
     }
     return {{"version", 2}, {"items", {{"colors", colors}, {"bodies", bodies}, {"parts", parts}}}};
@@ -956,12 +1054,13 @@ int main(int argc, char** argv) {
     }
     for (const std::string& cls : kPartClasses) {
         for (const PartType& type : kPartTypes) {
-            for (bool mystic : {false, true}) {
-                if (mystic && !HasMysticSample(type)) {
-                    continue;
-                }
-                std::string name = PartSampleName(cls, type, 0, mystic);
-                items[name] = PartSample(cls, type, mystic, animations, atlas, name);
+            for (int value = 0; value < kPartValues; ++value) {
+                std::string name = PartSampleName(cls, type, value, false);
+                items[name] = PartSample(cls, type, value, false, animations, atlas, name);
+            }
+            if (HasMysticSample(type)) {
+                std::string name = PartSampleName(cls, type, 0, true);
+                items[name] = PartSample(cls, type, 0, true, animations, atlas, name);
             }
         }
     }
@@ -969,7 +1068,7 @@ int main(int argc, char** argv) {
                     {"items", items},
                     // Horns are drawn behind the ears.
                     {"sortingRules", {{"ear-l", {"horn"}}}},
-                    {"accessoryAnims", Json::object()}};
+                    {"accessoryAnims", AccessoryAnimations()}};
 
     Json headers = Json::array();
     Json clips = Json::object();

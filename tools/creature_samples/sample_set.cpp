@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <unordered_map>
@@ -52,41 +54,108 @@ std::set<std::string> RegionNames(const std::string& atlas) {
     return regions;
 }
 
-struct PartNames {
-    std::vector<std::string> bodies;
-    std::map<VorpelPartType, std::vector<std::string>> parts;
+// The choices of one creature: its body, its six parts, the body accessories (absent or one of the
+// accessory animation values) and its class text.
+struct Factor {
+    std::string key;                                  // combo key ("body", "eyes", "body-neck", ...)
+    std::vector<std::optional<std::string>> choices;  // nullopt: the key is left out
 };
 
-PartNames NamesOf(const VorpelGenesStuff& genes) {
-    PartNames names;
-    for (const auto& row : genes.bodySamples()) {
-        if (std::find(names.bodies.begin(), names.bodies.end(), row.bodyName) == names.bodies.end()) {
-            names.bodies.push_back(row.bodyName);
+std::vector<Factor> FactorsOf(const SampleSet& set) {
+    std::vector<Factor> factors;
+    Factor body{"body", {}};
+    for (const auto& row : set.genes.bodySamples()) {
+        if (std::find(body.choices.begin(), body.choices.end(), row.bodyName) == body.choices.end()) {
+            body.choices.push_back(row.bodyName);
         }
     }
-    for (const auto& row : genes.partSamples()) {
-        auto& list = names.parts[row.partType];
-        for (const auto& skin : row.skins) {
-            if (!skin.empty() && std::find(list.begin(), list.end(), skin) == list.end()) {
-                list.push_back(skin);
+    factors.push_back(std::move(body));
+    for (VorpelPartType type : Extensions::VorpelGenesStuffExtensions::VORPEL_PART_TYPES) {
+        Factor part{std::string(ToString(type)), {}};
+        for (const auto& row : set.genes.partSamples()) {
+            if (row.partType != type) {
+                continue;
+            }
+            for (const auto& skin : row.skins) {
+                if (!skin.empty() &&
+                    std::find(part.choices.begin(), part.choices.end(), skin) == part.choices.end()) {
+                    part.choices.push_back(skin);
+                }
             }
         }
+        factors.push_back(std::move(part));
     }
-    return names;
+    if (const auto& accessories = set.store.accessoryAnims()) {
+        for (const auto& [key, values] : *accessories) {
+            Factor accessory{key, {std::nullopt}};
+            for (const auto& [value, timelines] : values) {
+                accessory.choices.push_back(value);
+            }
+            factors.push_back(std::move(accessory));
+        }
+    }
+    Factor cls{"body-class", {}};
+    for (int c = 0; c < kCharacterClassCount; ++c) {
+        cls.choices.push_back(std::string(ToString(static_cast<CharacterClass>(c))));
+    }
+    factors.push_back(std::move(cls));
+    return factors;
 }
 
-AdultCombo MakeCombo(const std::string& body, const std::map<VorpelPartType, std::string>& parts) {
+// The combo in the order the genes decoder writes it, accessories after.
+AdultCombo MakeCombo(const std::vector<Factor>& factors, const std::vector<size_t>& choice) {
+    std::unordered_map<std::string_view, const std::optional<std::string>*> picked;
+    for (size_t f = 0; f < factors.size(); ++f) {
+        picked[factors[f].key] = &factors[f].choices[choice[f] % factors[f].choices.size()];
+    }
     AdultCombo combo;
-    combo.Set("back", parts.at(VorpelPartType::back));
-    combo.Set("body", body);
-    combo.Set("ears", parts.at(VorpelPartType::ears));
-    combo.Set("eyes", parts.at(VorpelPartType::eyes));
-    combo.Set("horn", parts.at(VorpelPartType::horn));
-    combo.Set("mouth", parts.at(VorpelPartType::mouth));
-    combo.Set("tail", parts.at(VorpelPartType::tail));
-    combo.Set("body-class", std::string("beast"));
-    combo.Set("ear", parts.at(VorpelPartType::ears));
+    for (const char* key : {"back", "body", "ears", "eyes", "horn", "mouth", "tail", "body-class"}) {
+        combo.Set(key, *picked.at(key));
+    }
+    combo.Set("ear", *picked.at("ears"));
+    for (const Factor& factor : factors) {
+        const auto& value = *picked.at(factor.key);
+        if (value && !combo.Contains(factor.key)) {
+            combo.Set(factor.key, value);
+        }
+    }
     return combo;
+}
+
+bool IsPrime(size_t n) {
+    if (n < 2) {
+        return false;
+    }
+    for (size_t d = 2; d * d <= n; ++d) {
+        if (n % d == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Rows of an orthogonal array of strength two over a prime p at least as large as every factor and
+// the factor count: row (i, j) gives factor f the choice (i + f j) mod p, folded onto the factor's
+// own choices. For two factors f < g the map (i, j) -> (i + f j, i + g j) is one to one modulo p, so
+// every pair of choices appears.
+void ForEachPairRow(const std::vector<Factor>& factors,
+                    const std::function<void(const std::vector<size_t>&)>& row) {
+    size_t p = factors.size();
+    for (const Factor& f : factors) {
+        p = std::max(p, f.choices.size());
+    }
+    while (!IsPrime(p)) {
+        ++p;
+    }
+    std::vector<size_t> choice(factors.size());
+    for (size_t i = 0; i < p; ++i) {
+        for (size_t j = 0; j < p; ++j) {
+            for (size_t f = 0; f < factors.size(); ++f) {
+                choice[f] = (i + f * j) % p;
+            }
+            row(choice);
+        }
+    }
 }
 
 }  // namespace
@@ -136,19 +205,14 @@ void LoadSampleSet(const fs::path& folder, SampleSet& set) {
 std::vector<std::string> CheckTables(const SampleSet& set) {
     std::vector<std::string> problems;
     const auto& samples = *set.store.sampleSkeletonMap();
-    PartNames names = NamesOf(set.genes);
-    for (const auto& body : names.bodies) {
-        if (!samples.Contains(body)) {
-            problems.push_back("body \"" + body + "\" has no sample");
+    std::vector<Factor> factors = FactorsOf(set);
+    for (size_t f = 0; f < 7; ++f) {
+        if (factors[f].choices.empty()) {
+            problems.push_back("no samples for \"" + factors[f].key + "\"");
         }
-    }
-    for (VorpelPartType type : Extensions::VorpelGenesStuffExtensions::VORPEL_PART_TYPES) {
-        if (names.parts[type].empty()) {
-            problems.push_back("no part samples of type " + std::string(ToString(type)));
-        }
-        for (const auto& part : names.parts[type]) {
-            if (!samples.Contains(part)) {
-                problems.push_back("part \"" + part + "\" has no sample");
+        for (const auto& name : factors[f].choices) {
+            if (!samples.Contains(*name)) {
+                problems.push_back("\"" + factors[f].key + "\" sample \"" + *name + "\" is missing");
             }
         }
     }
@@ -317,54 +381,38 @@ std::vector<std::string> CheckMixed(const MixedSkeletonData& mixed, const Sample
     return problems;
 }
 
-void ForEachAllowedCombo(const SampleSet& set, bool full,
+void ForEachAllowedCombo(const SampleSet& set, ComboCover cover,
                          const std::function<void(const AdultCombo&)>& visit) {
-    PartNames names = NamesOf(set.genes);
-    const auto& types = Extensions::VorpelGenesStuffExtensions::VORPEL_PART_TYPES;
-    for (const auto& body : names.bodies) {
-        if (full) {
-            std::vector<size_t> choice(types.size(), 0);
-            while (true) {
-                std::map<VorpelPartType, std::string> parts;
-                for (size_t t = 0; t < types.size(); ++t) {
-                    parts[types[t]] = names.parts[types[t]][choice[t]];
-                }
-                visit(MakeCombo(body, parts));
-                size_t t = 0;
-                for (; t < types.size(); ++t) {
-                    if (++choice[t] < names.parts[types[t]].size()) {
-                        break;
-                    }
-                    choice[t] = 0;
-                }
-                if (t == types.size()) {
-                    break;
-                }
-            }
-            continue;
-        }
-        // Covering: all parts at the same choice, then each sample alone among first choices.
-        size_t widest = 0;
-        for (auto type : types) {
-            widest = std::max(widest, names.parts[type].size());
-        }
-        for (size_t i = 0; i < widest; ++i) {
-            std::map<VorpelPartType, std::string> parts;
-            for (auto type : types) {
-                parts[type] = names.parts[type][std::min(i, names.parts[type].size() - 1)];
-            }
-            visit(MakeCombo(body, parts));
-        }
-        for (auto type : types) {
-            for (const auto& name : names.parts[type]) {
-                std::map<VorpelPartType, std::string> parts;
-                for (auto other : types) {
-                    parts[other] = names.parts[other][0];
-                }
-                parts[type] = name;
-                visit(MakeCombo(body, parts));
+    std::vector<Factor> factors = FactorsOf(set);
+    if (cover == ComboCover::EveryPair) {
+        ForEachPairRow(factors,
+                       [&](const std::vector<size_t>& choice) { visit(MakeCombo(factors, choice)); });
+        return;
+    }
+    // Each choice of each factor with every body (or with the next body in turn), the other factors
+    // at their first choice.
+    const size_t bodies = factors[0].choices.size();
+    size_t turn = 0;
+    for (size_t b = 0; b < (cover == ComboCover::EachSample ? 1 : bodies); ++b) {
+        for (size_t f = 1; f < factors.size(); ++f) {
+            for (size_t c = 0; c < factors[f].choices.size(); ++c) {
+                std::vector<size_t> choice(factors.size(), 0);
+                choice[0] = cover == ComboCover::EachSample ? turn++ % bodies : b;
+                choice[f] = c;
+                visit(MakeCombo(factors, choice));
             }
         }
+    }
+}
+
+void ForEachSampledCombo(const SampleSet& set, size_t count, uint32_t seed,
+                         const std::function<void(const AdultCombo&)>& visit) {
+    std::vector<Factor> factors = FactorsOf(set);
+    std::vector<std::vector<size_t>> rows;
+    ForEachPairRow(factors, [&](const std::vector<size_t>& choice) { rows.push_back(choice); });
+    std::mt19937 random(seed);
+    for (size_t n = 0; n < count && !rows.empty(); ++n) {
+        visit(MakeCombo(factors, rows[random() % rows.size()]));
     }
 }
 

@@ -2,6 +2,7 @@
 // The generated creature sample set as the game reads it, with the checks that the set is complete
 // and that every creature it allows mixes into a skeleton the skeleton reader accepts.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -45,9 +46,22 @@ std::vector<std::string> CheckTables(const SampleSet& set);
 // What a skeleton reader would refuse in one mixed creature.
 std::vector<std::string> CheckMixed(const MixedSkeletonData& mixed, const SampleSet& set);
 
-// Combos the genes tables can produce: every body name with every part name of each type (full), or
-// a covering subset in which every sample meets every body.
-void ForEachAllowedCombo(const SampleSet& set, bool full,
+// How much of the product of the set's choices (body, six parts, the body accessories and the body
+// class) a walk covers. The whole product runs to about 10^13 creatures; mixing depends on pairs of
+// samples (a part's entries hang between the body's, two parts meet through the sorting rules), so
+// the validator walks a set in which every pair of choices of two different factors occurs.
+enum class ComboCover {
+    EachSample,              // every sample and accessory value at least once, the bodies taking turns
+    EachSampleWithEachBody,  // every sample and accessory value at least once with every body
+    EveryPair,               // every pair of choices of any two factors at least once
+};
+
+// Combos of names the genes tables and the accessory animations can produce.
+void ForEachAllowedCombo(const SampleSet& set, ComboCover cover,
+                         const std::function<void(const AdultCombo&)>& visit);
+
+// count combos drawn from the EveryPair walk by a seeded generator (the same seed, the same combos).
+void ForEachSampledCombo(const SampleSet& set, size_t count, uint32_t seed,
                          const std::function<void(const AdultCombo&)>& visit);
 
 }  // namespace creature::samples

@@ -55,6 +55,7 @@ Json SamplesFile(const std::string& suffix = "") {
             {"items", items},
             {"accessoryAnims",
              {{"body-class", {{"beast", {{"attachment", Json::array({{{"name", "body-class-beast"}}})}}}}},
+              {"body-neck", {{"scarf", {{"attachment", Json::array({{{"name", "scarf_01"}}})}}}}},
               {"body-air", {{"x", Json::object()}}}}}};
 }
 
@@ -74,8 +75,9 @@ Json AnimationsFile() {
              {{"bones", {{"root", rotate}, {"tail-1", rotate}, {"back-1", rotate}}},
               {"slots", {{"body", {{"color", Json::array({{{"color", "ffffffff"}}})}}}}},
               {"drawOrder", Json::array({{{"time", 0.5},
-                                          {"offsets", Json::array({{{"slot", "shadow"}, {"offset", 9}},
-                                                                   {{"slot", "body-leg-f"}, {"offset", 9}},
+                                          // Listed out of the mixed slot order.
+                                          {"offsets", Json::array({{{"slot", "body-leg-f"}, {"offset", 9}},
+                                                                   {{"slot", "shadow"}, {"offset", 9}},
                                                                    {{"slot", "back-1"}, {"offset", -1}},
                                                                    {{"slot", "missing"}, {"offset", 1}}})}},
                                          {{"time", 1}}})}}},
@@ -154,6 +156,7 @@ TEST_F(StoreFixture, DrawOrderMovesEarlierSlotsToTheBody) {
     const auto& drawOrder = *mixed.animations->Find("walk")->drawOrder;
     ASSERT_EQ(drawOrder.size(), 2U);
     EXPECT_EQ(drawOrder[0].time, 0.5F);
+    // In mixed slot order, as the skeleton reader needs them.
     EXPECT_EQ(*drawOrder[0].offsets,
               (std::vector<SampleAnimationdrawOrderOffsetData>{{"shadow", 3}, {"body-leg-f", 1}}));
     EXPECT_TRUE(drawOrder[1].offsets->empty());
@@ -163,11 +166,14 @@ TEST_F(StoreFixture, DrawOrderMovesEarlierSlotsToTheBody) {
 TEST_F(StoreFixture, AccessoriesFollowTheCombo) {
     MixedSkeletonData mixed = store.GenerateAssetLite(Combo(), "");
     const auto& idle = *mixed.animations->Find("action/idle/normal");
-    ASSERT_NE(idle.slots->Find("body-class"), nullptr);
-    EXPECT_EQ(idle.slots->Find("body-class")->get(),
-              store.accessoryAnims()->Find("body-class")->Find("beast")->get());
+    ASSERT_NE(idle.slots->Find("body-neck"), nullptr);
+    EXPECT_EQ(idle.slots->Find("body-neck")->get(),
+              store.accessoryAnims()->Find("body-neck")->Find("scarf")->get());
     EXPECT_EQ(idle.slots->Find("body-air"), nullptr);  // the combo has no "body-air"
-    EXPECT_EQ(mixed.animations->Find("walk")->slots->Find("body-class"), nullptr);
+    EXPECT_EQ(mixed.animations->Find("walk")->slots->Find("body-neck"), nullptr);
+    // The combo has a "body-class" value, but the creature has no such slot: its timelines would
+    // fail the whole animation in the skeleton reader.
+    EXPECT_EQ(idle.slots->Find("body-class"), nullptr);
 
     // "scarf" has no attachment of its own name, so "scarf_00" is shown under the slot's name.
     const SampleAttachmentMap& neck = *mixed.skins[0]->attachments.Find("body-neck");

@@ -205,8 +205,8 @@ TEST_F(MixerFixture, MixBuildsSlotsSkinsAndEvents) {
     EXPECT_EQ((*skin.attachments.Find("shadow")->Find("shadow"))->path, "body/shadow");
     EXPECT_EQ((*skin.attachments.Find("horn-1")->Find("horn-1"))->path, "body/horn-stub");
     EXPECT_EQ((*skin.attachments.Find("back-1")->Find("back-1"))->path, "back/plate");
-    // Fresh copies, not the sample's attachment.
-    EXPECT_NE(skin.attachments.Find("back-1")->Find("back-1")->get(),
+    // An attachment without weights is the sample's own immutable record, shared rather than copied.
+    EXPECT_EQ(skin.attachments.Find("back-1")->Find("back-1")->get(),
               back.data.skins[0]->attachments.Find("back-1")->Find("back-1")->get());
 
     Strings events;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
+
+#include <nlohmann/json.hpp>
 
 #include "creature/core/data_error.h"
 #include "tests/creature/core/genes_test_encoder.h"
@@ -26,6 +29,9 @@ public:
 };
 
 SampleSet* GeneratedSet::set = nullptr;
+
+// Gene values of the nine classes a creature can have.
+constexpr uint32_t kClassValues[] = {0, 1, 2, 3, 4, 5, 16, 17, 18};
 
 std::string Joined(const std::vector<std::string>& problems) {
     std::string out;
@@ -56,40 +62,59 @@ TEST_F(GeneratedSet, TablesAtlasAndMaterialsAreComplete) {
     }
 }
 
-TEST_F(GeneratedSet, EveryAllowedCombinationMixes) {
-    size_t combos = 0;
+TEST_F(GeneratedSet, AllowedCombinationsMix) {
+    // Every sample and accessory once, then a seeded draw from the pairwise walk that the build's
+    // validator runs whole.
     std::vector<std::string> problems;
-    ForEachAllowedCombo(*set, true, [&](const AdultCombo& combo) {
-        ++combos;
+    auto check = [&](const AdultCombo& combo) {
         try {
             MixedSkeletonData mixed = set->store.GenerateAssetLite(combo, "");
-            if (mixed.bones.empty() || mixed.slots.empty() || !mixed.animations) {
-                problems.push_back(combo.Find("body")->value_or("?") + ": empty creature");
-            }
+            auto found = CheckMixed(mixed, *set);
+            problems.insert(problems.end(), found.begin(), found.end());
         } catch (const DataError& e) {
             problems.push_back(e.what());
         }
+    };
+    size_t combos = 0;
+    std::set<std::string> bodies;
+    ForEachAllowedCombo(*set, ComboCover::EachSample, [&](const AdultCombo& combo) {
+        ++combos;
+        bodies.insert(**combo.Find("body"));
+        check(combo);
     });
-    // Six bodies; eyes and tails of two classes with a mystic look each, four other parts of two classes.
-    EXPECT_EQ(combos, 6U * 4 * 4 * 2 * 2 * 2 * 2);
+    EXPECT_GT(combos, 6U * 72);
+    EXPECT_EQ(bodies.size(), 9U);
+    ForEachSampledCombo(*set, 300, 11, check);
     EXPECT_TRUE(problems.empty()) << Joined(problems);
+}
 
-    // The skeleton reader's rules, on a subset that puts every sample with every body.
-    ForEachAllowedCombo(*set, false, [&](const AdultCombo& combo) {
-        auto found = CheckMixed(set->store.GenerateAssetLite(combo, ""), *set);
-        problems.insert(problems.end(), found.begin(), found.end());
+TEST_F(GeneratedSet, PairwiseWalkMeetsEveryPairOfChoices) {
+    // The validator's claim rests on this: any two parts' samples occur together at least once.
+    std::set<std::pair<std::string, std::string>> eyesWithTail;
+    std::set<std::pair<std::string, std::string>> bodyWithHorn;
+    std::set<std::string> eyes, tails, bodies, horns;
+    ForEachAllowedCombo(*set, ComboCover::EveryPair, [&](const AdultCombo& combo) {
+        eyes.insert(**combo.Find("eyes"));
+        tails.insert(**combo.Find("tail"));
+        bodies.insert(**combo.Find("body"));
+        horns.insert(**combo.Find("horn"));
+        eyesWithTail.emplace(**combo.Find("eyes"), **combo.Find("tail"));
+        bodyWithHorn.emplace(**combo.Find("body"), **combo.Find("horn"));
     });
-    EXPECT_TRUE(problems.empty()) << Joined(problems);
+    EXPECT_EQ(eyesWithTail.size(), eyes.size() * tails.size());
+    EXPECT_EQ(bodyWithHorn.size(), bodies.size() * horns.size());
+    EXPECT_EQ(eyes.size(), 9U * 8 + 9);  // eight values per class and one mystic look per class
 }
 
 TEST_F(GeneratedSet, GenesOfTheTablesDrawTheirCreatures) {
     std::mt19937 random(7);
     for (int i = 0; i < 300; ++i) {
         GenesEncoder e;
-        e.Class(random() % 32).BodySkin(random() % 3).Body(0, random() % 4).Primary(0, random() % 64);
+        e.Class(random() % 32).BodySkin(random() % 4).Body(0, random() % 4).Primary(0, random() % 64);
         uint32_t mysticPart = random() % 12;  // half of the creatures have one mystic part
         for (int block = 0; block < 6; ++block) {
-            e.Part(block, random() % 2, 0, mysticPart == static_cast<uint32_t>(block) ? 1 : random() % 3 * 2);
+            e.Part(block, kClassValues[random() % 9], random() % 8,
+                   mysticPart == static_cast<uint32_t>(block) ? 1 : random() % 3 * 2);
         }
         VorpelBodyStructure body =
             set->genes.GetVorpelBodyStructure512(Genes512::FromGenesText(e.Genes().ToHex()));
@@ -98,7 +123,7 @@ TEST_F(GeneratedSet, GenesOfTheTablesDrawTheirCreatures) {
         bool mystic = mysticPart < 6;
         if (body.bodySkin == 1) {
             EXPECT_EQ(bodyName, "body-summer");
-        } else if (body.bodySkin == 0 && body.body[0] != 2) {
+        } else {
             EXPECT_EQ(bodyName.find("mystic") != std::string::npos, mystic) << bodyName;
         }
         if (mystic) {
@@ -119,16 +144,69 @@ TEST_F(GeneratedSet, GenesOfTheTablesDrawTheirCreatures) {
     }
 }
 
-TEST_F(GeneratedSet, GenesOutsideTheTablesGiveAClearError) {
-    GenesEncoder e;
-    e.Part(3, 2, 0);  // a bird horn: the set has none
-    AdultCombo combo = set->genes.GetAdultCombo(set->genes.GetVorpelBodyStructure512(e.Genes()));
-    EXPECT_EQ(*combo.Find("horn"), std::nullopt);
-    try {
-        set->store.GenerateAssetLite(combo, "");
-        ADD_FAILURE() << "mixed a creature without a horn sample";
-    } catch (const DataError& error) {
-        EXPECT_STREQ(error.what(), "generate: the combo has no sample for \"horn\"");
+TEST_F(GeneratedSet, EveryCatalogueCreatureMixes) {
+    std::ifstream file(std::string(CLANQOR_ASSETS_DIR) + "/catalogue/vorpels.json");
+    ASSERT_TRUE(file.good());
+    auto catalogue = nlohmann::ordered_json::parse(file);
+    size_t creatures = 0;
+    for (const auto& group : catalogue.at("VorpelsByRace")) {
+        for (const auto& vorpel : group.at("Vorpel")) {
+            ++creatures;
+            const std::string genes = vorpel.at("Gene");
+            SCOPED_TRACE(vorpel.at("Name").get<std::string>());
+            VorpelBodyStructure body = set->genes.GetVorpelBodyStructure512(Genes512::FromGenesText(genes));
+            AdultCombo combo = set->genes.GetAdultCombo(body);
+            for (const auto& [key, value] : combo) {
+                EXPECT_TRUE(value.has_value()) << key;
+            }
+            MixedSkeletonData mixed;
+            ASSERT_NO_THROW(mixed = set->store.GenerateAssetLite(combo, ""));
+            auto problems = CheckMixed(mixed, *set);
+            EXPECT_TRUE(problems.empty()) << Joined(problems);
+            // The class text of the genes names the creature's own part samples.
+            EXPECT_EQ(combo.Find("eyes")->value().rfind(std::string(ToString(body.class_)) + "-", 0), 0U);
+        }
+    }
+    EXPECT_EQ(creatures, 18U);
+}
+
+TEST_F(GeneratedSet, GenesOutsideTheTablesMixOrGiveAClearError) {
+    struct Case {
+        const char* what;
+        uint32_t cls;
+        uint32_t value;
+        uint32_t primary;
+        uint32_t skin;
+        bool mixes;
+    };
+    const Case cases[] = {
+        {"a part of class none", 9, 0, 0, 0, false},
+        {"a part value past the table", 0, 8, 0, 0, false},
+        {"a part value of 255", 4, 255, 0, 0, false},
+        {"a colour without a row falls back to row 0", 0, 1, 63, 0, true},
+        {"a body skin without a row falls back to row 0", 0, 1, 0, 300, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GenesEncoder e;
+        e.BodySkin(c.skin).Primary(0, c.primary);
+        for (int block = 0; block < 6; ++block) {
+            e.Part(block, 0, 0);
+        }
+        e.Part(3, c.cls, c.value);  // the horn
+        VorpelBodyStructure body = set->genes.GetVorpelBodyStructure512(e.Genes());
+        AdultCombo combo = set->genes.GetAdultCombo(body);
+        if (c.mixes) {
+            EXPECT_TRUE(CheckMixed(set->store.GenerateAssetLite(combo, ""), *set).empty());
+            continue;
+        }
+        EXPECT_EQ(*combo.Find("horn"), std::nullopt);
+        try {
+            set->store.GenerateAssetLite(combo, "");
+            ADD_FAILURE() << "mixed a creature without a horn sample";
+        } catch (const DataError& error) {
+            EXPECT_STREQ(error.what(), "generate: the combo has no sample for \"horn\"");
+        }
     }
 }
 
