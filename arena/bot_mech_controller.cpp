@@ -74,6 +74,12 @@ uint32_t BotMechController::NetIdOf(const engine::Transform& t) const {
     return identity ? identity->NetId() : 0;
 }
 
+bool BotMechController::Fired(bool used) {
+    if (used)
+        ++_weaponUses;
+    return used;
+}
+
 int16_t BotMechController::OwnBoosters() const {
     return Match && PlayerMechController ? Match->BoostersOf(*PlayerMechController) : int16_t{0};
 }
@@ -350,7 +356,7 @@ bool BotMechController::RightArmBehavior(float distance) {
     if (!shoot || !arm || !Weapons || distance > arm->Distance || !Weapons->CanAimTarget(*arm, *shoot))
         return false;
     _targetAimed = true;
-    if (_shootTimer > 0.0f || !Weapons->ServerUseRightArm(NetIdOf(*shoot)))
+    if (_shootTimer > 0.0f || !Fired(Weapons->ServerUseRightArm(NetIdOf(*shoot))))
         return false;
     FaceTarget();
     return true;
@@ -364,7 +370,7 @@ bool BotMechController::LeftArmBehavior(float distance, bool shot) {
     if (!shoot || !MechOf(shoot))
         return shot;  // a box: the right arm's shot alone
     if (arm && Weapons && distance <= arm->Distance && Weapons->CanAimTarget(*arm, *shoot) &&
-        Weapons->ServerUseLeftArm(NetIdOf(*shoot))) {
+        Fired(Weapons->ServerUseLeftArm(NetIdOf(*shoot)))) {
         if (!shot) {
             FaceTarget();
             return true;
@@ -383,13 +389,14 @@ bool BotMechController::TailBehavior(float distance) {
     switch (tail->Type) {
         case mech::SkillType::LAUNCH:
             if (distance <= tail->Distance && Weapons->CanAimTarget(*tail, *shoot) &&
-                (!CheckAdvantage() || shoot != Target.Get()) && Weapons->ServerUseTail(NetIdOf(*shoot))) {
+                (!CheckAdvantage() || shoot != Target.Get()) &&
+                Fired(Weapons->ServerUseTail(NetIdOf(*shoot)))) {
                 FaceTarget();
                 return true;
             }
             return false;
         case mech::SkillType::INMUNITY:
-            if (_evade && Weapons->ServerUseTailNotId()) {
+            if (_evade && Fired(Weapons->ServerUseTailNotId())) {
                 _evade = false;
                 return true;
             }
@@ -398,7 +405,7 @@ bool BotMechController::TailBehavior(float distance) {
             const engine::Vector3 here = GetTransform().Position();
             const engine::Vector3 ahead = here + GetTransform().Forward() * kDashWallDistance;
             if (!_targetAimed && !Blocked(here, ahead, Weapons->WallLayer(), false) &&
-                Weapons->ServerUseTailNotId() && Agent)
+                Fired(Weapons->ServerUseTailNotId()) && Agent)
                 Agent->SetEnabled(false);
             return false;
         }

@@ -91,8 +91,9 @@ public:
     bool TargetAimed() const { return _targetAimed; }
     int PatrolIndex() const { return _patrolIndex; }
     const std::array<engine::Vector3, 8>& PatrolPoints() const { return _patrolPoints; }
-    // Decisions taken so far (for tests and the soak).
+    // Decisions taken and weapon uses that went off so far (for tests and the soak).
     uint64_t Decisions() const { return _decisions; }
+    uint64_t WeaponUses() const { return _weaponUses; }
 
     void Awake() override;
     void Update() override;
@@ -110,6 +111,8 @@ private:
     bool Blocked(const engine::Vector3& from, const engine::Vector3& to, uint32_t layers,
                  bool triggers) const;
     int16_t OwnBoosters() const;
+    // Counts a use that went off.
+    bool Fired(bool used);
 
     std::array<engine::Vector3, 8> _patrolPoints{};
     int16_t _patrolIndex = 0;
@@ -121,6 +124,7 @@ private:
     bool _stopped = false;
     bool _endAsked = false;
     uint64_t _decisions = 0;
+    uint64_t _weaponUses = 0;
 };
 
 }  // namespace arena

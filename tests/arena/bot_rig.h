@@ -15,6 +15,7 @@
 #include "arena/map_catalogue.h"
 #include "arena/maps_controller.h"
 #include "net/memory_transport.h"
+#include "tests/arena/weapon_rig.h"
 #include "tests/mech/mech_rig.h"
 
 namespace arena::test {
@@ -32,7 +33,7 @@ inline constexpr int kCrater = 0;
 inline constexpr int kCanyon = 1;
 
 // Weapons that always aim and fire unless told otherwise, and log each use.
-class RecordingWeapons : public engine::Component, public BotWeapons {
+class RecordingWeapons : public engine::Component, public arena::BotWeapons {
 public:
     bool CanAimTarget(const mech::WeaponPart&, const engine::Transform&) const override { return Aims; }
     bool ServerUseRightArm(uint32_t id) override { return Use("right", id, RightFires); }
@@ -112,7 +113,7 @@ struct BotArena {
         bots->Catalogue = mech::test::ShippedCatalogue();
         bots->Server = rig.Server;
         bots->Match = &match;
-        bots->WeaponsOf = [](engine::GameObject& mech) -> BotWeapons* {
+        bots->WeaponsOf = [](engine::GameObject& mech) -> arena::BotWeapons* {
             return &mech.AddComponent<RecordingWeapons>();
         };
         bots->Initialize();
@@ -158,7 +159,7 @@ struct BotArena {
     void Run(double seconds) { rig.Step(static_cast<int>(seconds / 0.02 + 0.5)); }
 
     net::MemoryNetwork network;
-    mech::test::MechRig rig;
+    WeaponRig rig;
     lobby::MirrorLobby::Match record;
     ScriptedMatch match;
     BotsController* bots = nullptr;

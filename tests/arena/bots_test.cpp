@@ -8,6 +8,7 @@
 #include <string>
 
 #include "arena/grass_component.h"
+#include "arena/shooter_bot_weapons.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_world.h"
@@ -450,11 +451,13 @@ TEST(BotMoves, DodgePointsAreInTheOpenAndAwayFromTheTarget) {
     for (int i = 0; i < 30; ++i) {
         bot.Target = engine::Ref<engine::Transform>(&target);
         bot.EvasiveManeuvers();
-        if (!bot.Evading()) continue;
+        if (!bot.Evading())
+            continue;
         ++dodged;
         std::optional<engine::Vector3> point = bot.Agent->Destination();
         ASSERT_TRUE(point.has_value());
-        EXPECT_FALSE(engine::PhysicsWorld::Of(live.arena.World()).Linecast({here.x, kY, here.z}, *point, nullptr, walls))
+        EXPECT_FALSE(engine::PhysicsWorld::Of(live.arena.World())
+                         .Linecast({here.x, kY, here.z}, *point, nullptr, walls))
             << "dodging through a wall";
         EXPECT_GT(engine::Distance(*point, target.Position()), static_cast<float>(bot.MinTargetDistance));
     }
@@ -484,7 +487,8 @@ TEST(BotMoves, ABotKeepsOutOfTheZoneOfItsMatch) {
     live.arena.Run(0.3);
     destination = bot.Agent->Destination();
     ASSERT_TRUE(destination.has_value());
-    EXPECT_LT(engine::Distance(*destination, {0.0f, kY, -11.5f}), 0.5f) << "with the zone gone it goes for the item";
+    EXPECT_LT(engine::Distance(*destination, {0.0f, kY, -11.5f}), 0.5f)
+        << "with the zone gone it goes for the item";
 }
 
 TEST(BotMoves, BotsStopTwoSecondsAfterTheirMatchEnds) {
@@ -521,6 +525,68 @@ TEST(BotMoves, TheMatchStartWakesTheBotsAfterFourAndAHalfSeconds) {
     EXPECT_TRUE(bot.Agent->Enabled());
     EXPECT_TRUE(bot.Enabled());
     EXPECT_FLOAT_EQ(bot.Agent->Speed(), BotArena::Hub(bot).MovementController->Speed.Get());
+}
+
+}  // namespace
+}  // namespace arena
+
+namespace arena {
+namespace {
+
+// Eight bots with their mechs' own weapons on the crater: they fight, and
+// none stands still for long without fighting.
+TEST(BotMatchRun, EightBotsFightAndNoneGetsStuck) {
+    BotArena arena(test::kCrater, MatchTeamMode::ALONE, 0, /*seed*/ 2024);
+    arena.bots->WeaponsOf = nullptr;
+    std::vector<BotMechController*> bots;
+    for (int i = 0; i < 8; ++i)
+        bots.push_back(&arena.AddBot(i));
+    for (BotMechController* bot : bots)
+        EXPECT_NE(dynamic_cast<ShooterBotWeapons*>(bot->Weapons), nullptr);
+    arena.bots->StartMatch();
+    arena.Run(BotsController::kStartDelay + 0.1);
+
+    struct Watch {
+        engine::Vector3 at;
+        uint64_t uses = 0;
+        double since = 0.0;
+        double longest = 0.0;
+    };
+    std::vector<Watch> watches(bots.size());
+    for (size_t i = 0; i < bots.size(); ++i)
+        watches[i].at = bots[i]->GetTransform().Position();
+    constexpr double kStep = 0.02;
+    int damaged = 0;
+    for (double t = 0.0; t < 30.0; t += kStep) {
+        arena.Run(kStep);
+        for (size_t i = 0; i < bots.size(); ++i) {
+            mech::PlayerMechController& hub = BotArena::Hub(*bots[i]);
+            if (hub.Stats->IsDead.Get())
+                continue;
+            Watch& w = watches[i];
+            const engine::Vector3 here = hub.GetTransform().Position();
+            if (engine::Distance(here, w.at) >= 1.5f || bots[i]->WeaponUses() > w.uses) {
+                w.at = here;
+                w.uses = bots[i]->WeaponUses();
+                w.since = 0.0;
+            } else {
+                w.since += kStep;
+                w.longest = std::max(w.longest, w.since);
+            }
+        }
+    }
+    for (size_t i = 0; i < bots.size(); ++i) {
+        mech::PlayerMechController& hub = BotArena::Hub(*bots[i]);
+        // A patrolling bot may wait at its point up to twice its patrol time.
+        EXPECT_LT(watches[i].longest, 2.0 * arena.bots->PatrolTime + 2.0)
+            << "bot " << i << " stood still without fighting";
+        if (!hub.Stats->IsDead.Get()) {
+            EXPECT_GT(bots[i]->Decisions(), 20u) << "bot " << i;
+        }
+        if (hub.Stats->Life.Get() < hub.Stats->MaxLife.Get() || hub.Stats->IsDead.Get())
+            ++damaged;
+    }
+    EXPECT_GT(damaged, 0) << "nobody was hit";
 }
 
 }  // namespace
