@@ -148,8 +148,13 @@ void BotMechController::Update() {
         _endAsked = true;
         EndGame();
     }
-    if (movement->LoseControl.Get())
+    if (movement->LoseControl.Get() || movement->ForceToMovement.Get()) {
+        // Knocked out or carried: the agent, which owns the mech's position
+        // while enabled, must let go until control comes back.
+        if (Agent && Agent->Enabled())
+            Agent->SetEnabled(false);
         return;
+    }
     const float dt = World().DeltaTime();
     if (movement->OnDash) {
         const float speed = Agent ? Agent->Speed() : movement->Speed.Get();
@@ -172,7 +177,7 @@ void BotMechController::Update() {
         if (engine::Transform* target = Target.Get(); target && !_evade)
             SendAgent(target->Position());
         if (std::optional<engine::Vector3> destination = Agent->Destination();
-            destination && Blocked(GetTransform().Position(), *destination, MapDamageLayer, true))
+            destination && CrossesHazard(GetTransform().Position(), *destination))
             Patrol();
     }
     if (!Target.Get())
@@ -182,6 +187,10 @@ void BotMechController::Update() {
 void BotMechController::SendAgent(const engine::Vector3& destination) {
     if (Agent && Agent->Enabled())
         Agent->SetDestination(destination);
+}
+
+bool BotMechController::CrossesHazard(const engine::Vector3& from, const engine::Vector3& to) const {
+    return Blocked(from, to, MapDamageLayer, true) || (Match && Match->CrossesHazard(from, to));
 }
 
 bool BotMechController::Blocked(const engine::Vector3& from, const engine::Vector3& to, uint32_t layers,

@@ -108,6 +108,8 @@ private:
     bool LeftArmBehavior(float distance, bool shot);
     void FaceTarget();
     void SendAgent(const engine::Vector3& destination);
+    // A damaging zone of this match lies on the straight line.
+    bool CrossesHazard(const engine::Vector3& from, const engine::Vector3& to) const;
     bool Blocked(const engine::Vector3& from, const engine::Vector3& to, uint32_t layers,
                  bool triggers) const;
     int16_t OwnBoosters() const;

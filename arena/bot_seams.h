@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/math.h"
 #include "engine/scene/ref.h"
 #include "engine/scene/transform.h"
 
@@ -36,6 +37,13 @@ public:
     virtual int16_t BoostersOf(const mech::PlayerMechController&) const { return 0; }
     // The match has ended: its bots stop.
     virtual bool Ended() const { return false; }
+    // The straight line between two points crosses a damaging zone of the
+    // match that has no collider of its own (the closing zone).
+    virtual bool CrossesHazard(const engine::Vector3& from, const engine::Vector3& to) const {
+        (void)from;
+        (void)to;
+        return false;
+    }
 };
 
 class BotWeapons {

@@ -591,3 +591,44 @@ TEST(BotMatchRun, EightBotsFightAndNoneGetsStuck) {
 
 }  // namespace
 }  // namespace arena
+
+namespace arena {
+namespace {
+
+// A zone without a collider of its own: everything beyond x = -7 burns.
+class BurningEast : public test::ScriptedMatch {
+public:
+    bool CrossesHazard(const engine::Vector3& from, const engine::Vector3& to) const override {
+        return from.x > -7.0f || to.x > -7.0f;
+    }
+};
+
+TEST(BotMoves, AZoneTheMatchReportsIsAvoidedToo) {
+    LiveBot live;
+    BurningEast zone;
+    live.bot->Match = &zone;
+    zone.Items.emplace_back(&live.arena.AddItem({0.0f, kY, -11.5f}));
+    live.bot->ReactionTime = 0.1f;
+    live.arena.Run(0.3);
+    std::optional<engine::Vector3> destination = live.bot->Agent->Destination();
+    ASSERT_TRUE(destination.has_value());
+    EXPECT_GT(engine::Distance(*destination, {0.0f, kY, -11.5f}), 1.0f);
+}
+
+TEST(BotMoves, AKnockedOutBotLetsGoOfItsAgentUntilControlReturns) {
+    LiveBot live;
+    mech::MovementController& movement = *BotArena::Hub(*live.bot).MovementController;
+    ASSERT_TRUE(live.bot->Agent->Enabled());
+    movement.KnockOut(1.0f);
+    live.arena.Run(0.1);
+    EXPECT_FALSE(live.bot->Agent->Enabled());
+    const engine::Vector3 held = live.bot->GetTransform().Position();
+    live.arena.Run(0.5);
+    EXPECT_LT(engine::Distance(held, live.bot->GetTransform().Position()), 0.01f);
+    movement.RegainControl();
+    live.arena.Run(0.1);
+    EXPECT_TRUE(live.bot->Agent->Enabled());
+}
+
+}  // namespace
+}  // namespace arena
