@@ -15,18 +15,8 @@
 #include "mech/stats.h"
 #include "net/network_identity.h"
 #include "net/network_server.h"
-#include "records/match_extensions.h"
 
 namespace arena {
-
-std::optional<net::Guid> MechMatchKey(const mech::PlayerMechController& mech) {
-    auto* identity = mech.GetComponent<net::NetworkIdentity>();
-    if (identity && identity->MatchKey())
-        return identity->MatchKey();
-    if (mech.MatchId.empty())
-        return std::nullopt;
-    return lobby::MatchExtensions::ToGuid(mech.MatchId);
-}
 
 engine::GameObject* CreateQuorlToken(engine::World& world, const std::string& templateId,
                                      const engine::Vector3& position, const engine::Quaternion& rotation,
@@ -72,7 +62,7 @@ void QuorlController::DropQuorl() {
     engine::Transform& at = GetTransform();
     engine::Transform* parent = at.Parent();
     CreateQuorlToken(World(), QuorlPrefab, at.Position(), at.Rotation(),
-                     PlayerMechController ? MechMatchKey(*PlayerMechController) : std::nullopt, parent,
+                     PlayerMechController ? PlayerMechController->MatchKey() : std::nullopt, parent,
                      Identity() ? Identity()->Server() : nullptr);
 }
 
@@ -124,7 +114,7 @@ void QuorlItem::TakenBy(engine::Collider& other) {
         return;
     }
     auto* quorl = mech->GetGameObject().GetComponentInChildren<QuorlController>(true);
-    if (!quorl || MechMatchKey(*mech) != MatchKey)
+    if (!quorl || mech->MatchKey() != MatchKey)
         return;
     Active = false;
     quorl->AddQuorl(1);

@@ -39,10 +39,6 @@ namespace arena {
 // Template id of a token.
 inline constexpr const char* kQuorlTemplate = "arena/quorl";
 
-// The key a mech plays under: its network match key, else the key of its
-// match identifier; none without either.
-std::optional<net::Guid> MechMatchKey(const mech::PlayerMechController& mech);
-
 // Server: builds a token at the pose under `parent`, with the match key, and
 // spawns it through `server` when there is one (a world outside any network
 // keeps it local). nullptr (logged) when the template cannot be built.
