@@ -14,6 +14,8 @@
 #include "engine/scene/world.h"
 #include "mech/player_mech_controller.h"
 #include "mech/stats.h"
+#include "net/memory_transport.h"
+#include "tests/arena/weapon_rig.h"
 #include "tests/mech/mech_rig.h"
 
 namespace arena {
@@ -237,6 +239,39 @@ TEST(Grass, TheSphereFollowsItsMechAndGoesWithIt) {
     f.Run(0.1);
     EXPECT_FALSE(sphereObject.Valid());
     EXPECT_LT(f.world.ObjectCount(), before);
+}
+
+}  // namespace
+}  // namespace arena
+
+namespace arena {
+namespace {
+
+// The stealth tail of a served mech hides it in the open. Its use is a
+// weapon use too, so the hide delay runs first: hidden from 3 s after the use
+// until the tail's time ends.
+TEST(Grass, TheStealthTailHidesAServedMechOnceTheHideDelayIsOver) {
+    net::MemoryNetwork network;
+    test::WeaponRig rig(network.CreateServer());
+    ASSERT_TRUE(rig.Server->Start(0));
+    test::BotWeapons stealth;
+    stealth.TailRace = mech::PartRaceFilter::Beast;
+    stealth.TailId = 1;
+    mech::PlayerMechController& mech = rig.SpawnBot({0.0f, kY, 0.0f}, 0, stealth);
+    const mech::Tail& tail = *mech.ShooterController->Tail;
+    ASSERT_EQ(tail.Type, mech::SkillType::STEALTH);
+    ASSERT_GT(tail.SkillTime, GrassComponent::kCombatSeconds);
+    rig.Run(0.1);
+    auto& grass = *mech.GetComponent<GrassComponent>();
+    ASSERT_TRUE(mech.ShooterController->ServerUseTailNotId());
+    rig.Run(0.2);
+    EXPECT_TRUE(grass.Stealth);
+    EXPECT_FALSE(grass.Hidden.Get()) << "the hide delay still runs";
+    rig.Run(GrassComponent::kCombatSeconds - 0.1);
+    EXPECT_TRUE(grass.Hidden.Get());
+    rig.Run(tail.SkillTime - GrassComponent::kCombatSeconds);
+    EXPECT_FALSE(grass.Stealth);
+    EXPECT_FALSE(grass.Hidden.Get());
 }
 
 }  // namespace
