@@ -8,6 +8,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -159,7 +160,11 @@ MapsController* MapsController::LoadMatchMap(engine::World& world,
         engine::Log::Error("There is no map " + std::to_string(mapIndex) + " to load");
         return nullptr;
     }
-    engine::NavSystem::Install(world, catalogue->NavMesh(mapIndex));
+    // A match holds no more mechs than its map has start points (the loader checks every mode the
+    // map allows against them), so its crowd needs no more room than that.
+    const MapData& map = *catalogue->Find(mapIndex);
+    const int capacity = static_cast<int>(std::max(map.StartPoints.size(), map.TeamStartPoints.size()));
+    engine::NavSystem::Install(world, catalogue->NavMesh(mapIndex), capacity);
     return &Create(world, std::move(catalogue), MapsLoad::One, mapIndex, layers);
 }
 

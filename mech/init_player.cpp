@@ -156,7 +156,7 @@ void InitPlayer::InitOnObserver() {
 // ---------------------------------------------------------------- spawning
 
 engine::GameObject* SpawnMechObject(net::NetworkServer& server, const MechSpawn& spawn) {
-    engine::World& world = server.World();
+    engine::World& world = spawn.World ? *spawn.World : server.World();
     engine::GameObject* object = world.Instantiate(PlayerMechController::kTemplateId, spawn.Position, spawn.Rotation);
     if (!object) return nullptr;
     auto* identity = object->GetComponent<net::NetworkIdentity>();

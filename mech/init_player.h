@@ -87,6 +87,8 @@ inline const net::TargetCall<InitPlayer> InitPlayer::kTargetStartGame{"TargetSta
 
 // Where and for whom a mech is spawned.
 struct MechSpawn {
+    // The match's world; the server's own world when not set.
+    engine::World* World = nullptr;
     net::ConnectionId Owner = 0;  // 0 for a bot
     std::optional<net::Guid> MatchKey;
     std::string MatchId;

@@ -12,6 +12,7 @@
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "mech/player_mech_controller.h"
+#include "mech/pose_relay.h"
 #include "mech/robot_parts.h"
 #include "mech/shooter_controller.h"
 #include "mech/stats.h"
@@ -87,6 +88,7 @@ void MovementController::Start() {
 
 void MovementController::OnStartServer() {
     _plausibility.Reset(GetTransform().Position(), World().Time());
+    PoseRelay::Of(World()).Add(*this);
 }
 
 void MovementController::MoveBy(const engine::Vector3& motion) {
@@ -162,12 +164,9 @@ void MovementController::FixedUpdate() {
 }
 
 void MovementController::LateUpdate() {
-    if (IsServer()) {
-        BroadcastPose();
-    } else if (IsClient()) {
-        if (IsOwned()) SendOwnPose();
-        else Interpolate();
-    }
+    if (IsServer() || !IsClient()) return;  // the server's relay publishes poses
+    if (IsOwned()) SendOwnPose();
+    else Interpolate();
 }
 
 void MovementController::LookAtTarget(const engine::Vector3& point) { GetTransform().LookAt(point, engine::kVectorUp); }
@@ -412,42 +411,65 @@ void MovementController::StopShooting(const bool&, const bool& newValue) { Shoot
 
 // ---------------------------------------------------------------- poses
 
+namespace {
+// World times count in sums of the frame step; a hair of slack keeps a due send from reading
+// as early and slipping a whole frame.
+constexpr double kDueSlack = 1e-6;
+// The offset to the server's clock follows the quickest delivery; this much per pose lets a
+// slower but steady path take over again.
+constexpr double kOffsetEasing = 0.0005;
+constexpr size_t kMaxPoses = 32;
+// How the shown moment closes on where it should be: over about this long, at most this much
+// faster than real time; further off than kResyncSeconds it jumps there.
+constexpr double kCatchUpSeconds = 0.25;
+constexpr double kMaxCatchUp = 1.5;
+constexpr double kResyncSeconds = 1.0;
+}  // namespace
+
 void MovementController::SendOwnPose() {
     double now = World().Time();
-    if (now - _lastPoseSent < kPoseInterval) return;
-    engine::Vector3 position = GetTransform().Position();
-    engine::Quaternion rotation = GetTransform().Rotation();
-    if (position == _sentPosition && rotation == _sentRotation && now - _lastPoseSent < kPoseHeartbeat) return;
+    if (now - _lastPoseSent + kDueSlack < kPoseInterval) return;
+    net::PackedPose pose = net::PackedPose::Pack(GetTransform().Position(), GetTransform().Rotation());
+    if (pose == _sentPose && now - _lastPoseSent + kDueSlack < kPoseHeartbeat) return;
     if (!Identity()->Client()->IsConnected()) return;
     _lastPoseSent = now;
-    _sentPosition = position;
-    _sentRotation = rotation;
-    kCmdMove.Send(*this, position, rotation, _correction);
+    _sentPose = pose;
+    kCmdMove.Send(*this, pose, _correction);
 }
 
-void MovementController::BroadcastPose() {
-    double now = World().Time();
-    if (now - _lastPoseSent < kPoseInterval) return;
-    engine::Vector3 position = GetTransform().Position();
-    engine::Quaternion rotation = GetTransform().Rotation();
-    if (position == _sentPosition && rotation == _sentRotation && now - _lastPoseSent < kPoseHeartbeat) return;
-    if (!Identity()->Server()->Active() || Identity()->Observers().empty()) return;
-    _lastPoseSent = now;
-    _sentPosition = position;
-    _sentRotation = rotation;
-    kRpcPose.Send(*this, position, rotation);
-}
-
-void MovementController::HandleRpcPose(engine::Vector3 position, engine::Quaternion rotation) {
+void MovementController::OnServerPose(double serverTime, bool sentLastTick, const glm::vec3& position,
+                                      const glm::quat& rotation) {
     if (IsOwned()) return;  // the owner moves its mech itself
-    if (!engine::IsFinite(position) || !engine::IsFinite(rotation)) return;
-    _poses.push_back({World().Time(), position, glm::normalize(rotation)});
-    while (_poses.size() > 32) _poses.pop_front();
+    double offset = serverTime - World().Time();
+    _serverOffset = _serverOffsetKnown ? std::max(offset, _serverOffset - kOffsetEasing) : offset;
+    _serverOffsetKnown = true;
+    if (!_poses.empty()) {
+        const Pose& last = _poses.back();
+        if (serverTime <= last.Time) return;  // late or repeated: a newer pose is here already
+        // Left out of the tick before: it stood where it last was until then. Otherwise a gap
+        // since the last pose is poses lost, and the mech walked on in between.
+        double before = serverTime - kPoseInterval;
+        if (!sentLastTick && before > last.Time) _poses.push_back({before, last.Position, last.Rotation});
+    }
+    _poses.push_back({serverTime, position, rotation});
+    while (_poses.size() > kMaxPoses) _poses.pop_front();
 }
 
 void MovementController::Interpolate() {
     if (_poses.empty()) return;
-    double shown = World().Time() - kInterpolationDelay;
+    // The moment shown follows the server's time one delay behind, but never passes the newest
+    // pose: when poses run late the mech waits, then catches up a little faster instead of
+    // leaping, and a steady run never differs from plain interpolation.
+    double target = World().Time() + _serverOffset - kInterpolationDelay;
+    double step = World().DeltaTime();
+    if (!_shownKnown || std::abs(target - _shownTime) > kResyncSeconds) {
+        _shownTime = target;
+    } else {
+        _shownTime += step * std::clamp(1.0 + (target - _shownTime - step) / kCatchUpSeconds, 0.5, kMaxCatchUp);
+    }
+    _shownKnown = true;
+    _shownTime = std::min(_shownTime, std::max(_poses.back().Time, target - kResyncSeconds));
+    double shown = _shownTime;
     while (_poses.size() > 2 && _poses[1].Time <= shown) _poses.pop_front();
     const Pose& a = _poses.front();
     if (_poses.size() == 1 || shown <= a.Time) {
@@ -557,13 +579,13 @@ bool MovementController::ServerReceiveMove(const engine::Vector3& position, cons
         transform.SetPositionAndRotation(position, glm::normalize(rotation));
     }
     ++_acceptedMoves;
+    _reportedAt = now;
     return true;
 }
 
-void MovementController::HandleCmdMove(engine::Vector3 position, engine::Quaternion rotation, uint32_t correction) {
-    // No honest client sends a pose that is not a number: it costs the sender like a malformed message.
-    if (!AcceptArguments(net::ArgumentCheck().Finite("position", position).Rotation("rotation", rotation))) return;
-    ServerReceiveMove(position, rotation, correction, World().Time());
+void MovementController::HandleCmdMove(net::PackedPose pose, uint32_t correction) {
+    // A packed pose is always a number and a unit rotation: nothing to refuse before the judge.
+    ServerReceiveMove(pose.Position(), pose.Orientation(), correction, World().Time());
 }
 
 }  // namespace mech

@@ -7,7 +7,8 @@
 // server over the unreliable channel; the server judges every report
 // (mech/move_plausibility.h), answers an implausible one with the pose it
 // keeps, and disconnects an owner refused too often. The server publishes
-// every mech's pose, bots' included, and the other clients interpolate it.
+// every mech's pose, bots' included (mech/pose_relay.h), and the other
+// clients interpolate it on the server's timeline.
 
 #include <cstdint>
 #include <deque>
@@ -20,6 +21,7 @@
 #include "engine/scene/ref.h"
 #include "mech/move_plausibility.h"
 #include "net/networked_component.h"
+#include "net/pose_message.h"
 #include "net/remote_call.h"
 #include "net/synced.h"
 
@@ -46,12 +48,13 @@ public:
     static constexpr float DOWNSPEED = 20.0f;
     static constexpr float AIR_Y = 10.0f;
     static constexpr float kDashSpeedFactor = 3.0f;
-    // Poses go out this often, each way.
-    static constexpr double kPoseInterval = 0.05;
+    // Poses go out this often, each way: a whole number of fixed steps.
+    static constexpr double kPoseInterval = 0.08;
     // An unchanged pose is still sent this often, so a lost one is made good.
-    static constexpr double kPoseHeartbeat = 0.5;
-    // Other clients show a mech this far in the past, between two known poses.
-    static constexpr double kInterpolationDelay = 0.1;
+    static constexpr double kPoseHeartbeat = 0.48;
+    // Other clients show a mech this far behind the server's time, between
+    // two known poses: room for a lost pose and for uneven delivery.
+    static constexpr double kInterpolationDelay = 0.2;
     // A reported position the server's own capsule cannot reach within this
     // (a wall in between) is refused.
     static constexpr float kBlockedTolerance = 0.3f;
@@ -126,6 +129,8 @@ public:
     const MovePlausibility& Plausibility() const { return _plausibility; }
     MovePlausibility& Plausibility() { return _plausibility; }
     uint64_t RefusedMoves() const { return _refusedMoves; }
+    // Server: the world time the owner's last accepted report arrived, -1 before the first.
+    double ReportedAt() const { return _reportedAt; }
     uint64_t AcceptedMoves() const { return _acceptedMoves; }
     uint64_t CorrectionsTaken() const { return _correctionsTaken; }
     // Server: CmdRegainControl requests ignored because no give-back was due.
@@ -149,6 +154,8 @@ public:
     void FixedUpdate() override;
     void LateUpdate() override;
     void OnStartServer() override;
+    void OnServerPose(double serverTime, bool sentLastTick, const glm::vec3& position,
+                      const glm::quat& rotation) override;
     void OnControllerColliderHit(engine::ControllerColliderHit& hit) override;
 
     static const net::TargetCall<MovementController, engine::Vector3> kTargetDash;
@@ -156,8 +163,7 @@ public:
     static const net::TargetCall<MovementController, bool, uint32_t> kTargetForceMovementTornado;
     static const net::ClientCall<MovementController> kRPCLoseControl;
     static const net::Command<MovementController> kCmdRegainControl;
-    static const net::Command<MovementController, engine::Vector3, engine::Quaternion, uint32_t> kCmdMove;
-    static const net::ClientCall<MovementController, engine::Vector3, engine::Quaternion> kRpcPose;
+    static const net::Command<MovementController, net::PackedPose, uint32_t> kCmdMove;
     static const net::TargetCall<MovementController, engine::Vector3, engine::Quaternion, uint32_t> kTargetCorrectPose;
 
 private:
@@ -172,8 +178,7 @@ private:
     void HandleTargetForceMovementTornado(bool follow, uint32_t skillNetId);
     void HandleRPCLoseControl();
     void HandleCmdRegainControl();
-    void HandleCmdMove(engine::Vector3 position, engine::Quaternion rotation, uint32_t correction);
-    void HandleRpcPose(engine::Vector3 position, engine::Quaternion rotation);
+    void HandleCmdMove(net::PackedPose pose, uint32_t correction);
     void HandleTargetCorrectPose(engine::Vector3 position, engine::Quaternion rotation, uint32_t correction);
 
     void StopShooting(const bool& oldValue, const bool& newValue);
@@ -199,7 +204,6 @@ private:
     MoveState ServerMoveState(double now);
     void Correct(double now);
     void SendOwnPose();
-    void BroadcastPose();
     void Interpolate();
 
     engine::Ref<engine::Transform> _cameraTransform;
@@ -213,10 +217,14 @@ private:
 
     // Pose traffic.
     double _lastPoseSent = -1e9;
-    engine::Vector3 _sentPosition{0.0f};
-    engine::Quaternion _sentRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    net::PackedPose _sentPose;
     uint32_t _correction = 0;  // the last correction the owner has been sent / has taken
-    std::deque<Pose> _poses;   // other clients: poses from the server
+    std::deque<Pose> _poses;   // other clients: poses from the server, on its timeline
+    // Other clients: server time minus ours, as the quickest delivery showed it.
+    double _serverOffset = 0.0;
+    bool _serverOffsetKnown = false;
+    double _shownTime = 0.0;  // the server time shown, on the server's timeline
+    bool _shownKnown = false;
 
     // Server judgement of a human's moves.
     MovePlausibility _plausibility;
@@ -238,6 +246,7 @@ private:
     double _lastControlled = -1e9;
     uint64_t _refusedRegains = 0;
     uint64_t _refusedMoves = 0;
+    double _reportedAt = -1.0;
     uint64_t _acceptedMoves = 0;
     uint64_t _correctionsTaken = 0;
 };
@@ -252,10 +261,8 @@ inline const net::ClientCall<MovementController> MovementController::kRPCLoseCon
     "RPCLoseControl", &MovementController::HandleRPCLoseControl};
 inline const net::Command<MovementController> MovementController::kCmdRegainControl{
     "CmdRegainControl", &MovementController::HandleCmdRegainControl};
-inline const net::Command<MovementController, engine::Vector3, engine::Quaternion, uint32_t>
-    MovementController::kCmdMove{"CmdMove", &MovementController::HandleCmdMove, net::Channel::Unreliable};
-inline const net::ClientCall<MovementController, engine::Vector3, engine::Quaternion> MovementController::kRpcPose{
-    "RpcPose", &MovementController::HandleRpcPose, net::Channel::Unreliable};
+inline const net::Command<MovementController, net::PackedPose, uint32_t> MovementController::kCmdMove{
+    "CmdMove", &MovementController::HandleCmdMove, net::Channel::Unreliable};
 inline const net::TargetCall<MovementController, engine::Vector3, engine::Quaternion, uint32_t>
     MovementController::kTargetCorrectPose{"TargetCorrectPose", &MovementController::HandleTargetCorrectPose};
 

@@ -201,6 +201,11 @@ double EnetServerTransport::RoundTripMilliseconds(ConnectionId connection) const
     return it == _peers.end() ? 0.0 : static_cast<double>(it->second->roundTripTime);
 }
 
+WireTraffic EnetServerTransport::Traffic() const {
+    if (!_host) return {};
+    return {_host->totalSentData, _host->totalReceivedData, _host->totalSentPackets, _host->totalReceivedPackets};
+}
+
 // ---------------------------------------------------------------- client
 
 EnetClientTransport::EnetClientTransport(TransportSettings settings, std::string bindAddress)

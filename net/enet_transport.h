@@ -14,6 +14,15 @@ struct _ENetPeer;
 
 namespace net {
 
+// What went over the socket, ENet's own headers, acknowledgements and pings
+// included (UDP and IP headers not).
+struct WireTraffic {
+    uint64_t BytesSent = 0;
+    uint64_t BytesReceived = 0;
+    uint64_t DatagramsSent = 0;
+    uint64_t DatagramsReceived = 0;
+};
+
 class EnetServerTransport : public ServerTransport {
 public:
     explicit EnetServerTransport(TransportSettings settings = {}, std::string bindAddress = "0.0.0.0");
@@ -30,6 +39,8 @@ public:
     void Flush() override;
     size_t MaxMessageBytes() const override { return _settings.MaxPacketBytes; }
     double RoundTripMilliseconds(ConnectionId connection) const override;
+    // Since Start. ENet counts in 32 bits: compare two readings modulo 2^32.
+    WireTraffic Traffic() const;
 
     // Slots taken back from peers that did not finish connecting in time (or
     // held more than half the slots), and attempts turned away for coming too

@@ -240,7 +240,9 @@ void MemoryNetwork::Deliver(Endpoint& to, TransportEvent event, bool applyFaults
         copies = 2;
         ++_faultsApplied;
     }
-    for (int i = 0; i < copies; ++i) to.Inbox.push_back({_faults.DelayPolls, event});
+    int wait = _faults.DelayPolls;
+    if (faulty && _faults.JitterPolls > 0) wait += std::uniform_int_distribution<int>(0, _faults.JitterPolls)(_rng);
+    for (int i = 0; i < copies; ++i) to.Inbox.push_back({wait, event});
 }
 
 }  // namespace net

@@ -21,8 +21,10 @@ struct TransportFaults {
     double DropChance = 0;
     double DuplicateChance = 0;
     double TruncateChance = 0;
-    // Every message waits this many polls of its receiver before it arrives.
+    // Every message waits this many polls of its receiver before it arrives,
+    // and up to JitterPolls more, drawn for each message (order is kept).
     int DelayPolls = 0;
+    int JitterPolls = 0;
     // Faults only touch this channel when set; both channels otherwise.
     std::optional<Channel> OnlyChannel;
 };

@@ -9,6 +9,7 @@
 //   Command    netId u32, behaviour index byte, call id u32, arguments    (client to server)
 //   ClientCall  same layout                                                 (server to observers)
 //   TargetCall  same layout                                                 (server to the owner)
+//   Poses      poses of several objects for one connection (net/pose_message.h)
 
 #include <cstdint>
 
@@ -21,6 +22,7 @@ enum class MessageType : uint8_t {
     Command = 4,
     ClientCall = 5,
     TargetCall = 6,
+    Poses = 7,
 };
 
 enum SpawnFlags : uint8_t {

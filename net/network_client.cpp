@@ -94,6 +94,7 @@ void NetworkClient::HandleData(std::span<const uint8_t> data) {
             case MessageType::Command:
             case MessageType::ClientCall:
             case MessageType::TargetCall: ok = HandleCall(type, reader); break;
+            case MessageType::Poses: ok = HandlePoses(reader); break;
             default: ok = false;
         }
     }
@@ -101,6 +102,26 @@ void NetworkClient::HandleData(std::span<const uint8_t> data) {
         ++_counters.Malformed;
         engine::Log::Warning("Malformed message from the server dropped");
     }
+}
+
+bool NetworkClient::HandlePoses(NetworkReader& reader) {
+    uint32_t timeMs = 0;
+    if (!ReadPoseMessage(reader, timeMs, _poses)) return false;
+    for (const PoseEntry& entry : _poses) {
+        const double time = (static_cast<double>(timeMs) - entry.AgeMs) / 1000.0;
+        NetworkIdentity* identity = Find(entry.NetId);
+        if (!identity) {
+            ++_counters.UnknownObject;  // gone here already: poses travel unordered with destroys
+            continue;
+        }
+        const glm::vec3 position = entry.Pose.Position();
+        const glm::quat rotation = entry.Pose.Orientation();
+        identity->ForEachBehaviour([&](NetworkedComponent& behaviour) {
+            engine::GuardLazy([&] { return "pose of " + std::to_string(entry.NetId); },
+                              [&] { behaviour.OnServerPose(time, entry.SentLastTick, position, rotation); });
+        });
+    }
+    return true;
 }
 
 bool NetworkClient::HandleSpawn(NetworkReader& reader) {

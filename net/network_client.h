@@ -15,6 +15,7 @@
 #include "net/messages.h"
 #include "net/network_identity.h"
 #include "net/network_reader.h"
+#include "net/pose_message.h"
 #include "net/transport.h"
 
 namespace net {
@@ -67,6 +68,7 @@ private:
     bool HandleDestroy(NetworkReader& reader);
     bool HandleSync(NetworkReader& reader);
     bool HandleCall(MessageType type, NetworkReader& reader);
+    bool HandlePoses(NetworkReader& reader);
     void DestroyAll();
 
     std::unique_ptr<ClientTransport> _transport;
@@ -74,6 +76,7 @@ private:
     std::map<uint32_t, NetworkIdentity*> _spawned;
     ClientCounters _counters;
     std::vector<TransportEvent> _events;
+    std::vector<PoseEntry> _poses;  // kept for its capacity
 };
 
 }  // namespace net

@@ -42,6 +42,15 @@ public:
     virtual void OnStartClient() {}
     virtual void OnStopClient() {}
     virtual void OnStartLocalPlayer() {}
+    // Client: a pose of this object the server published, stamped with the
+    // server's time in seconds; sentLastTick as in net/pose_message.h.
+    virtual void OnServerPose(double serverTime, bool sentLastTick, const glm::vec3& position,
+                              const glm::quat& rotation) {
+        (void)serverTime;
+        (void)sentLastTick;
+        (void)position;
+        (void)rotation;
+    }
 
     // Server-only operations start with this: without an active server it
     // warns, naming the operation, and the operation does nothing.

@@ -16,7 +16,10 @@ namespace engine {
 namespace {
 
 constexpr unsigned short kWalkFlag = 0x01;
-constexpr int kQueryNodes = 4096;
+// A search visits each polygon at most once, so an arena's own polygon count is all the node
+// room a query needs; the bound keeps a huge mesh from taking more than before.
+constexpr int kMaxQueryNodes = 4096;
+constexpr int kQueryNodeMargin = 16;
 constexpr int kMaxPath = 512;
 constexpr float kMaxAgentRadius = 1.5f;
 // How far off the mesh a position may lie and still be snapped onto it.
@@ -56,7 +59,7 @@ NavCrowd::NavCrowd(std::shared_ptr<const NavMesh> mesh, int maxAgents)
         throw std::invalid_argument("NavCrowd needs a baked mesh");
     _areaCosts.fill(1.0f);
     _crowd->init(_maxAgents, kMaxAgentRadius, _mesh->Detour());
-    _query->init(_mesh->Detour(), kQueryNodes);
+    _query->init(_mesh->Detour(), std::min(_mesh->PolygonCount() + kQueryNodeMargin, kMaxQueryNodes));
     _filter->setIncludeFlags(kWalkFlag);
     _filter->setExcludeFlags(0);
     ApplyCosts();
@@ -120,6 +123,7 @@ bool NavCrowd::Place(Agent& agent, glm::vec3 position) {
         return false;
     agent.CrowdIndex = index;
     agent.Holding = false;
+    ++_revision;
     agent.LastPosition = ToVec(nearest);
     ApplyParams(agent, false);
     return true;
@@ -134,6 +138,7 @@ void NavCrowd::Unplace(Agent& agent) {
     agent.Destination.reset();
     agent.DestinationFailed = false;
     agent.Holding = false;
+    ++_revision;
 }
 
 NavAgentId NavCrowd::AddAgent(glm::vec3 position, const NavAgentSettings& settings) {
@@ -202,6 +207,7 @@ bool NavCrowd::SetDestination(NavAgentId id, glm::vec3 destination) {
     float nearest[3];
     agent->Holding = false;
     ApplyParams(*agent, false);
+    ++_revision;
     if (dtStatusFailed(_query->findNearestPoly(pos, kPlacementExtents, _filter.get(), &ref, nearest)) ||
         ref == 0 || !_crowd->requestMoveTarget(agent->CrowdIndex, ref, nearest)) {
         _crowd->resetMoveTarget(agent->CrowdIndex);
@@ -221,6 +227,7 @@ void NavCrowd::ResetPath(NavAgentId id) {
     agent->Destination.reset();
     agent->DestinationFailed = false;
     agent->Holding = false;
+    ++_revision;
     if (agent->CrowdIndex >= 0) {
         _crowd->resetMoveTarget(agent->CrowdIndex);
         ApplyParams(*agent, false);
@@ -334,6 +341,16 @@ NavPathStatus NavCrowd::PathStatus(NavAgentId id) const {
 }
 
 float NavCrowd::RemainingDistanceOf(const Agent& agent) const {
+    // Asked by the crowd's own step and by whoever drives the agent, often several times between
+    // two steps: measured once per change.
+    if (agent.RemainingRevision != _revision) {
+        agent.Remaining = MeasureRemainingDistance(agent);
+        agent.RemainingRevision = _revision;
+    }
+    return agent.Remaining;
+}
+
+float NavCrowd::MeasureRemainingDistance(const Agent& agent) const {
     if (agent.CrowdIndex < 0 || !agent.Destination)
         return 0.0f;
     if (agent.DestinationFailed)
@@ -382,6 +399,7 @@ bool NavCrowd::SetAreaCost(int area, float cost) {
         return false;
     _areaCosts[static_cast<std::size_t>(area)] = cost;
     ApplyCosts();
+    ++_revision;
     return true;
 }
 
@@ -393,6 +411,9 @@ float NavCrowd::AreaCost(int area) const {
 
 void NavCrowd::Update(float deltaTime) {
     if (!std::isfinite(deltaTime) || deltaTime <= 0.0f)
+        return;
+    // A match without bots has nothing to plan or move.
+    if (std::none_of(_agents.begin(), _agents.end(), [](const Agent& a) { return a.Used && a.CrowdIndex >= 0; }))
         return;
     for (Agent& agent : _agents) {
         if (!agent.Used || agent.CrowdIndex < 0 || !agent.Destination || agent.DestinationFailed)
@@ -412,6 +433,7 @@ void NavCrowd::Update(float deltaTime) {
         }
     }
     _crowd->update(deltaTime, nullptr);
+    ++_revision;
     for (Agent& agent : _agents) {
         if (agent.Used && agent.CrowdIndex >= 0)
             agent.LastPosition = ToVec(_crowd->getAgent(agent.CrowdIndex)->npos);

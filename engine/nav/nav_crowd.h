@@ -5,6 +5,7 @@
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,6 +46,7 @@ public:
     NavCrowd& operator=(const NavCrowd&) = delete;
 
     const NavMesh& Mesh() const { return *_mesh; }
+    int MaxAgents() const { return _maxAgents; }
 
     // A new, enabled agent placed on the mesh point nearest to position.
     // Returns kNoNavAgent when the crowd is full or no mesh lies near.
@@ -103,6 +105,8 @@ private:
         bool DestinationFailed = false;
         bool Holding = false;  // within the stopping distance
         glm::vec3 LastPosition{0.0f};
+        mutable float Remaining = 0.0f;
+        mutable uint64_t RemainingRevision = 0;  // _revision it was measured at
     };
 
     Agent* Find(NavAgentId id);
@@ -112,6 +116,7 @@ private:
     void ApplyParams(const Agent& agent, bool holding);
     void ApplyCosts();
     float RemainingDistanceOf(const Agent& agent) const;
+    float MeasureRemainingDistance(const Agent& agent) const;
 
     std::shared_ptr<const NavMesh> _mesh;
     std::unique_ptr<dtCrowd, void (*)(dtCrowd*)> _crowd;
@@ -120,6 +125,8 @@ private:
     std::array<float, kNavAreaMax + 1> _areaCosts{};
     std::vector<Agent> _agents;
     int _maxAgents;
+    // Changes whenever a path or a position may have: each step, each new target or placement.
+    uint64_t _revision = 1;
 };
 
 }  // namespace engine

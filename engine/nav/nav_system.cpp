@@ -19,12 +19,12 @@ NavSystem::~NavSystem() {
     }
 }
 
-NavSystem& NavSystem::Install(engine::World& world, std::shared_ptr<const NavMesh> mesh) {
+NavSystem& NavSystem::Install(engine::World& world, std::shared_ptr<const NavMesh> mesh, int maxAgents) {
     if (NavSystem* existing = world.GetSystem<NavSystem>()) {
         existing->ReplaceMesh(std::move(mesh));
         return *existing;
     }
-    return world.AddSystem(std::make_unique<NavSystem>(std::move(mesh)));
+    return world.AddSystem(std::make_unique<NavSystem>(std::move(mesh), maxAgents));
 }
 
 NavSystem* NavSystem::Of(const engine::World& world) {

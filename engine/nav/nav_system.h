@@ -20,9 +20,11 @@ public:
     explicit NavSystem(std::shared_ptr<const NavMesh> mesh, int maxAgents = NavCrowd::kDefaultMaxAgents);
     ~NavSystem() override;
 
-    // Adds a system with the mesh to the world, or replaces the mesh of the
-    // one it has (agents then rejoin on the new mesh).
-    static NavSystem& Install(engine::World& world, std::shared_ptr<const NavMesh> mesh);
+    // Adds a system with the mesh and room for maxAgents to the world, or
+    // replaces the mesh of the one it has (agents then rejoin on the new mesh;
+    // its room stays).
+    static NavSystem& Install(engine::World& world, std::shared_ptr<const NavMesh> mesh,
+                              int maxAgents = NavCrowd::kDefaultMaxAgents);
     // The world's navigation, or nullptr when it has none.
     static NavSystem* Of(const engine::World& world);
 

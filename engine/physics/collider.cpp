@@ -85,6 +85,7 @@ void Collider::OnDestroy() {
 void Collider::CreateBody() {
     _physics = &PhysicsWorld::Of(World());
     const Transform& transform = GetTransform();
+    _syncedStamp = transform.PoseStamp();
     _syncedPosition = transform.Position();
     _syncedRotation = BodyRotation();
     _syncedScale = transform.LossyScale();

@@ -68,6 +68,7 @@ private:
     Quaternion _syncedRotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 _syncedScale{1.0f};
     int _syncedLayer = 0;
+    uint64_t _syncedStamp = 0;  // the transform's PoseStamp then
 };
 
 }  // namespace engine

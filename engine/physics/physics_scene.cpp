@@ -3,6 +3,7 @@
 #include "engine/physics/physics_mesh.h"
 
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -295,6 +296,48 @@ bool MeshFaceNormal(const btCollisionWorld::LocalConvexResult& result, const btV
 
 }  // namespace
 
+// Triggers only ever tell whether two bodies overlap; their contact points are never read. For
+// convex pairs the dispatcher therefore asks a boolean overlap (one distance query) instead of
+// building contact manifolds, which for a body deep inside a trigger costs a penetration search
+// every step. Other pairs, and triggers with a mesh, take Bullet's usual way.
+class PhysicsDispatcher : public btCollisionDispatcher {
+public:
+    explicit PhysicsDispatcher(btCollisionConfiguration* configuration) : btCollisionDispatcher(configuration) {
+        setNearCallback(&PhysicsDispatcher::NearCallback);
+    }
+
+    // Pairs with a trigger found overlapping in the last step, as pair keys (may repeat).
+    std::vector<uint64_t> TriggerOverlaps;
+
+private:
+    static bool ConvexOverlap(const btCollisionObject& a, const btCollisionObject& b) {
+        const auto* shapeA = static_cast<const btConvexShape*>(a.getCollisionShape());
+        const auto* shapeB = static_cast<const btConvexShape*>(b.getCollisionShape());
+        btGjkEpaSolver2::sResults result;
+        const btVector3 guess = b.getWorldTransform().getOrigin() - a.getWorldTransform().getOrigin();
+        // The distance is between the shapes' cores; a failed or penetrating query means touching.
+        if (!btGjkEpaSolver2::Distance(shapeA, a.getWorldTransform(), shapeB, b.getWorldTransform(), guess, result)) {
+            return true;
+        }
+        return result.distance <= shapeA->getMargin() + shapeB->getMargin();
+    }
+
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+        const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        const PhysicsBody* bodyA = BodyOf(a);
+        const PhysicsBody* bodyB = BodyOf(b);
+        if (bodyA != nullptr && bodyB != nullptr && (bodyA->Desc.IsTrigger || bodyB->Desc.IsTrigger) &&
+            a->getCollisionShape()->isConvex() && b->getCollisionShape()->isConvex()) {
+            if (dispatcher.needsCollision(a, b) && ConvexOverlap(*a, *b)) {
+                static_cast<PhysicsDispatcher&>(dispatcher).TriggerOverlaps.push_back(PairKey(bodyA->Id, bodyB->Id));
+            }
+            return;
+        }
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    }
+};
+
 class PhysicsFilter : public btOverlapFilterCallback {
 public:
     explicit PhysicsFilter(const PhysicsScene& scene) : _scene(scene) {}
@@ -308,9 +351,35 @@ private:
     const PhysicsScene& _scene;
 };
 
+namespace {
+
+// Contact manifolds and pair algorithms come from the collision configuration's pools. Bullet's
+// default pools hold 4096 of each, about 4 MB, made for one large scene; a server holds many small
+// arenas (a few dozen bodies, a few dozen touching pairs each), so the worlds of one thread share
+// one configuration with pools for a few dozen arenas. When they run out Bullet takes further
+// entries from the heap, so a crowded moment costs allocations, never contacts.
+constexpr int kSharedManifoldPool = 1024;
+constexpr int kSharedAlgorithmPool = 2048;
+
+// Per thread: the pools are not locked, and matches may one day be stepped on several threads.
+std::shared_ptr<btCollisionConfiguration> SharedCollisionConfiguration() {
+    thread_local std::weak_ptr<btCollisionConfiguration> shared;
+    std::shared_ptr<btCollisionConfiguration> configuration = shared.lock();
+    if (!configuration) {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = kSharedManifoldPool;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = kSharedAlgorithmPool;
+        configuration = std::make_shared<btDefaultCollisionConfiguration>(info);
+        shared = configuration;
+    }
+    return configuration;
+}
+
+}  // namespace
+
 PhysicsScene::PhysicsScene() {
-    _configuration = std::make_unique<btDefaultCollisionConfiguration>();
-    _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
+    _configuration = SharedCollisionConfiguration();
+    _dispatcher = std::make_unique<PhysicsDispatcher>(_configuration.get());
     _broadphase = std::make_unique<btDbvtBroadphase>();
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     _world = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
@@ -1102,6 +1171,7 @@ void PhysicsScene::Step(float dt) {
         Reject();
         return;
     }
+    _dispatcher->TriggerOverlaps.clear();
     _world->stepSimulation(dt, 0, dt);
     for (auto& [id, body] : _bodies) {
         if (body->Motion != BodyMotion::Dynamic) {
@@ -1164,6 +1234,19 @@ void PhysicsScene::GatherContacts() {
             contact.Point = ToGlm(point.getPositionWorldOnA());
             contact.Normal = -ToGlm(point.m_normalWorldOnB);
         }
+        now.push_back(contact);
+    }
+    // Trigger overlaps carry no contact point: nothing reads one.
+    for (const uint64_t key : _dispatcher->TriggerOverlaps) {
+        const PhysicsBody* a = Find({static_cast<uint32_t>(key >> 32)});
+        const PhysicsBody* b = Find({static_cast<uint32_t>(key)});
+        if (a == nullptr || b == nullptr || !a->InWorld || !b->InWorld || !PairWanted(*a, *b) ||
+            !Present(&_presence, *a) || !Present(&_presence, *b)) {
+            continue;
+        }
+        Contact contact;
+        contact.Key = key;
+        contact.Trigger = true;
         now.push_back(contact);
     }
     std::sort(now.begin(), now.end(), [](const Contact& x, const Contact& y) { return x.Key < y.Key; });

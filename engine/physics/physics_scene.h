@@ -19,6 +19,7 @@ class btCollisionObject;
 namespace engine {
 
 struct PhysicsBody;
+class PhysicsDispatcher;
 class PhysicsFilter;
 
 // One Bullet world: bodies addressed by handles, layer collision matrix, queries, the swept
@@ -120,6 +121,7 @@ public:
     uint64_t RejectedInputs() const { return _rejectedInputs; }
 
 private:
+    friend class PhysicsDispatcher;
     friend class PhysicsFilter;
 
     PhysicsBody* Find(BodyHandle body) const;
@@ -138,8 +140,8 @@ private:
     struct SweepHit;
     bool Sweep(const PhysicsBody& mover, const glm::vec3& from, const glm::vec3& to, SweepHit* hit) const;
 
-    std::unique_ptr<btCollisionConfiguration> _configuration;
-    std::unique_ptr<btCollisionDispatcher> _dispatcher;
+    std::shared_ptr<btCollisionConfiguration> _configuration;  // shared by the thread's scenes
+    std::unique_ptr<PhysicsDispatcher> _dispatcher;
     std::unique_ptr<btBroadphaseInterface> _broadphase;
     std::unique_ptr<btConstraintSolver> _solver;
     std::unique_ptr<btDiscreteDynamicsWorld> _world;

@@ -80,16 +80,22 @@ Collider* PhysicsWorld::ColliderOf(BodyHandle body) const {
 
 void PhysicsWorld::NoteMoved(Collider& collider) {
     collider._syncedPosition = collider.GetTransform().Position();
+    collider._syncedStamp = collider.GetTransform().PoseStamp();
 }
 
 void PhysicsWorld::Sync(Collider& collider) {
     const Transform& transform = collider.GetTransform();
+    // Most colliders are map geometry that never moves: nothing to hand over unless the
+    // transform (or a parent) changed since the last sync.
+    const uint64_t stamp = transform.PoseStamp();
+    const int layer = collider.GetGameObject().Layer();
+    if (stamp == collider._syncedStamp && layer == collider._syncedLayer) return;
+    collider._syncedStamp = stamp;
     const Vector3 scale = transform.LossyScale();
     if (!Same(scale, collider._syncedScale)) {
         collider._syncedScale = scale;
         _scene.SetShape(collider._body, collider.WorldShape(scale));
     }
-    const int layer = collider.GetGameObject().Layer();
     if (layer != collider._syncedLayer) {
         collider._syncedLayer = layer;
         _scene.SetLayer(collider._body, layer);
@@ -129,6 +135,7 @@ void PhysicsWorld::WriteBack() {
         collider->GetTransform().SetPositionAndRotation(position, rotation);
         // Read back what the transform made of it (parents), so the next sync sees no move.
         collider->_syncedPosition = collider->GetTransform().Position();
+        collider->_syncedStamp = collider->GetTransform().PoseStamp();
         collider->_syncedRotation = collider->BodyRotation();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,9 +37,12 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // These three run for every live component each step or frame; most components have no use
+    // for some of them. Reaching the empty base version tells the world this type has none, and
+    // it stops calling it (so an override must not call these).
+    virtual void FixedUpdate() { _passes &= static_cast<uint8_t>(~kFixedUpdatePass); }
+    virtual void Update() { _passes &= static_cast<uint8_t>(~kUpdatePass); }
+    virtual void LateUpdate() { _passes &= static_cast<uint8_t>(~kLateUpdatePass); }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -89,8 +93,15 @@ private:
     void MarkDestroying();
     std::string Describe(const char* what) const;
 
+    static constexpr uint8_t kFixedUpdatePass = 1;
+    static constexpr uint8_t kUpdatePass = 2;
+    static constexpr uint8_t kLateUpdatePass = 4;
+
     GameObject* _gameObject = nullptr;
     std::shared_ptr<detail::LifeToken> _token = std::make_shared<detail::LifeToken>();
+    // Order among the world's components: an object's components in the order they were added.
+    uint64_t _sequence = 0;
+    uint8_t _passes = kFixedUpdatePass | kUpdatePass | kLateUpdatePass;
     bool _enabled = true;
     bool _awoken = false;
     bool _enableCalled = false;

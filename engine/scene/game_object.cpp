@@ -63,6 +63,7 @@ void GameObject::RefreshActive() {
 Component& GameObject::Attach(std::unique_ptr<Component> component) {
     Component& ref = *component;
     ref._gameObject = this;
+    ref._sequence = _world->_nextComponentSequence++;
     _components.push_back(std::move(component));
     if (_destroying) {
         ref.MarkDestroying();

@@ -31,8 +31,20 @@ Vector3 Transform::Position() const {
     return _parent ? _parent->TransformPoint(_localPosition) : _localPosition;
 }
 
+void Transform::Touch() {
+    thread_local uint64_t last = 0;
+    _stamp = ++last;
+}
+
+uint64_t Transform::PoseStamp() const {
+    uint64_t stamp = _stamp;
+    for (const Transform* t = _parent; t; t = t->_parent) stamp = std::max(stamp, t->_stamp);
+    return stamp;
+}
+
 void Transform::SetPosition(const Vector3& p) {
     _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
+    Touch();
 }
 
 Quaternion Transform::Rotation() const {
@@ -42,6 +54,7 @@ Quaternion Transform::Rotation() const {
 void Transform::SetRotation(const Quaternion& r) {
     Quaternion n = glm::normalize(r);
     _localRotation = _parent ? glm::normalize(glm::inverse(_parent->Rotation()) * n) : n;
+    Touch();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& r) {
@@ -115,6 +128,7 @@ bool Transform::SetParent(Transform* parent, bool keepWorld) {
         SetRotation(worldRotation);
         _localScale = parent ? SafeDivide(worldScale, parent->LossyScale()) : worldScale;
     }
+    Touch();
     _gameObject->RefreshActive();
     return true;
 }

@@ -22,11 +22,23 @@ public:
     GameObject& GetGameObject() const { return *_gameObject; }
 
     Vector3 LocalPosition() const { return _localPosition; }
-    void SetLocalPosition(const Vector3& p) { _localPosition = p; }
+    void SetLocalPosition(const Vector3& p) {
+        _localPosition = p;
+        Touch();
+    }
     Quaternion LocalRotation() const { return _localRotation; }
-    void SetLocalRotation(const Quaternion& r) { _localRotation = glm::normalize(r); }
+    void SetLocalRotation(const Quaternion& r) {
+        _localRotation = glm::normalize(r);
+        Touch();
+    }
     Vector3 LocalScale() const { return _localScale; }
-    void SetLocalScale(const Vector3& s) { _localScale = s; }
+    void SetLocalScale(const Vector3& s) {
+        _localScale = s;
+        Touch();
+    }
+    // Changes whenever the world pose or scale may have: a set on this transform or on any
+    // parent, or a new parent. Cheaper to compare than the pose itself.
+    uint64_t PoseStamp() const;
 
     Vector3 Position() const;
     void SetPosition(const Vector3& p);
@@ -70,6 +82,8 @@ private:
     friend class World;
     explicit Transform(GameObject& owner) : _gameObject(&owner) {}
     void RemoveChild(Transform* child);
+    // Takes a stamp later than any handed out before on this thread.
+    void Touch();
 
     GameObject* _gameObject;
     Transform* _parent = nullptr;
@@ -77,6 +91,7 @@ private:
     Vector3 _localPosition{0.f, 0.f, 0.f};
     Quaternion _localRotation{1.f, 0.f, 0.f, 0.f};
     Vector3 _localScale{1.f, 1.f, 1.f};
+    uint64_t _stamp = 0;
 };
 
 }  // namespace engine

@@ -116,30 +116,45 @@ void World::RunPendingStarts() {
             continue;  // disabled before it started: queued again on its next OnEnable
         }
         c->_started = true;
+        JoinPasses(*c);
         GuardLazy([&] { return c->Describe("Start"); }, [&] { c->Start(); });
     }
     _startQueue.clear();
 }
 
+void World::JoinPasses(Component& component) {
+    // Starts run outside the passes, so no pass is walking these lists now.
+    const PassEntry entry{&component, component._token, component._gameObject->_id, component._sequence};
+    const auto before = [](const PassEntry& a, const PassEntry& b) {
+        return a.ObjectId != b.ObjectId ? a.ObjectId < b.ObjectId : a.Sequence < b.Sequence;
+    };
+    for (std::vector<PassEntry>& list : _passes) {
+        list.insert(std::upper_bound(list.begin(), list.end(), entry, before), entry);
+    }
+}
+
 template <class Fn>
-void World::ForEachLiveComponent(const char* what, Fn&& fn) {
-    // Index loops over live sizes: callbacks may create objects and add components. Objects and
-    // components only leave these vectors in the destroy pass.
-    for (size_t i = 0; i < _objects.size(); ++i) {
-        GameObject* o = _objects[i].get();
-        if (!o->_activeInHierarchy || o->_destroying) {
+void World::RunPass(PassIndex pass, uint8_t bit, const char* what, Fn&& fn) {
+    // Index loop over the live size; callbacks may create objects and add components, which join
+    // at their Start, outside any pass. Entries of freed components, and of components whose type
+    // turned out to have no use for this pass, are dropped after it.
+    std::vector<PassEntry>& list = _passes[pass];
+    bool drop = false;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].Token->Freed) {
+            drop = true;
             continue;
         }
-        for (size_t j = 0; j < o->_components.size(); ++j) {
-            Component* c = o->_components[j].get();
-            if (!c->_started || !c->_enableCalled || c->_destroying) {
-                continue;
-            }
-            GuardLazy([&] { return c->Describe(what); }, [&] { fn(*c); });
-            if (!o->_activeInHierarchy || o->_destroying) {
-                break;
-            }
+        Component* c = list[i].Target;
+        GameObject* o = c->_gameObject;
+        if (!o->_activeInHierarchy || o->_destroying || !c->_started || !c->_enableCalled || c->_destroying) {
+            continue;
         }
+        GuardLazy([&] { return c->Describe(what); }, [&] { fn(*c); });
+        drop = drop || (c->_passes & bit) == 0;
+    }
+    if (drop) {
+        std::erase_if(list, [bit](const PassEntry& e) { return e.Token->Freed || (e.Target->_passes & bit) == 0; });
     }
 }
 
@@ -148,7 +163,7 @@ void World::RunFixedStep() {
     // Code moved between Update and FixedUpdate keeps integrating with the right step.
     float frameDelta = _deltaTime;
     _deltaTime = kFixedDeltaTime;
-    ForEachLiveComponent("FixedUpdate", [](Component& c) { c.FixedUpdate(); });
+    RunPass(kFixedUpdateList, Component::kFixedUpdatePass, "FixedUpdate", [](Component& c) { c.FixedUpdate(); });
     for (size_t i = 0; i < _systems.size(); ++i) {
         WorldSystem* s = _systems[i].get();
         Guard("PhysicsStep", [&] { s->PhysicsStep(kFixedDeltaTime); });
@@ -187,9 +202,9 @@ void World::Frame() {
     }
 
     RunPendingStarts();
-    ForEachLiveComponent("Update", [](Component& c) { c.Update(); });
+    RunPass(kUpdateList, Component::kUpdatePass, "Update", [](Component& c) { c.Update(); });
     _scheduler.RunFrame();
-    ForEachLiveComponent("LateUpdate", [](Component& c) { c.LateUpdate(); });
+    RunPass(kLateUpdateList, Component::kLateUpdatePass, "LateUpdate", [](Component& c) { c.LateUpdate(); });
     _scheduler.RunEndOfFrame();
     ProcessDestroys();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -121,8 +122,18 @@ private:
     void QueueStart(Component& component);
     void RunPendingStarts();
     void RunFixedStep();
+    // The components that may have a use for one of the per-step passes, ordered by object
+    // (creation order) and then by their order on the object: the order the passes run in.
+    struct PassEntry {
+        Component* Target;
+        std::shared_ptr<detail::LifeToken> Token;
+        uint64_t ObjectId;
+        uint64_t Sequence;
+    };
+    enum PassIndex { kFixedUpdateList, kUpdateList, kLateUpdateList, kPassCount };
+    void JoinPasses(Component& component);
     template <class Fn>
-    void ForEachLiveComponent(const char* what, Fn&& fn);
+    void RunPass(PassIndex pass, uint8_t bit, const char* what, Fn&& fn);
     void MarkDestroying(GameObject& object);
     void ProcessDestroys();
     void DestroyAllNow();
@@ -135,6 +146,8 @@ private:
     std::vector<std::unique_ptr<WorldSystem>> _systems;
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<PendingComponent> _startQueue;
+    std::array<std::vector<PassEntry>, kPassCount> _passes;
+    uint64_t _nextComponentSequence = 1;
     std::vector<PendingObject> _destroyQueue;
     std::vector<PendingComponent> _componentDestroyQueue;
     std::vector<DelayedDestroy> _delayedDestroys;

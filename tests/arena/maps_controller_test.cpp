@@ -123,6 +123,32 @@ TEST(MatchMap, WallsBlockTheNavmeshWhereTheyStand) {
     }
 }
 
+// Every match on a map fits its crowd (one agent per start point), and the
+// crowd's searches reach across the whole map from every start point.
+TEST(MatchMap, TheCrowdHoldsAMechOnEveryStartPointAndPlansAcrossTheMap) {
+    for (int i = 0; i < Catalogue()->Count(); ++i) {
+        MatchWorld match;
+        ASSERT_NE(MapsController::LoadMatchMap(match.World, Catalogue(), i), nullptr);
+        const MapData& map = *Catalogue()->Find(i);
+        engine::NavCrowd& crowd = engine::NavSystem::Of(match.World)->Crowd();
+        const std::vector<MapPoint>& points = map.StartPoints.size() >= map.TeamStartPoints.size()
+                                                  ? map.StartPoints
+                                                  : map.TeamStartPoints;
+        for (const MapPoint& point : points)
+            EXPECT_NE(crowd.AddAgent(point.Position), engine::kNoNavAgent) << map.File;
+        for (const MapPoint& from : points) {
+            const MapPoint* farthest = &points.front();
+            for (const MapPoint& to : points)
+                if (glm::length(to.Position - from.Position) > glm::length(farthest->Position - from.Position))
+                    farthest = &to;
+            std::vector<Vector3> corners;
+            EXPECT_EQ(crowd.CalculatePath(from.Position, farthest->Position, corners),
+                      engine::NavPathStatus::PathComplete)
+                << map.File;
+        }
+    }
+}
+
 // A bot's mech walks from its start point to a box point across the map's
 // grass: the agent drives the object, and physics sees it pass the grass of
 // this map.

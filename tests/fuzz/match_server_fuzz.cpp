@@ -179,8 +179,7 @@ void SendMoves(Harness& h, const uint8_t* payload, size_t size) {
         w.WriteUInt32(movement->NetId());
         w.WriteByte(movement->ComponentIndex());
         w.WriteUInt32(MovementController::kCmdMove.Id());
-        w.WriteVector3(at);
-        w.WriteQuaternion(engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+        net::Write(w, net::PackedPose::Pack(at, engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f)));
         w.WriteUInt32(static_cast<uint32_t>(i / 12));
         h.Fuzzer().Send(net::Channel::Unreliable, w.Data());
         h.Step(1);

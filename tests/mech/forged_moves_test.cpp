@@ -70,7 +70,8 @@ public:
         if (!Connected() || !owner)
             return;
         owner->GetTransform().SetPosition(position);
-        MovementController::kCmdMove.Send(*owner, position, engine::kQuaternionIdentity, owner->Correction());
+        MovementController::kCmdMove.Send(*owner, net::PackedPose::Pack(position, engine::kQuaternionIdentity),
+                                          owner->Correction());
     }
     // The owner's position (corrections move it) plus `delta`.
     void ReportStep(const engine::Vector3& delta) {
@@ -184,13 +185,14 @@ TEST(ForgedMovesTest, EachForgedStreamIsRefusedOrCorrectedAndCounted) {
              ASSERT_GT(m.Refused, 0u);
              EXPECT_LT(m.Farthest, 0.3f / kTick * (MovementController::kMaxCarrySeconds + 0.6f) + 1.0f);
          }},
-        {"a rotation whose length overflows a float, and a position that is no number",
+        {"a rotation of all bits set, and a position at the far corner of what a pose can hold",
          [](LoopbackMatch& m) {
              for (int i = 0; i < 3; ++i) {
-                 MovementController::kCmdMove.Send(*m.owner, m.start, engine::Quaternion(1e30f, 1e30f, 1e30f, 1e30f),
+                 net::PackedPose rotation = net::PackedPose::Pack(m.start, engine::kQuaternionIdentity);
+                 rotation.Rotation = 0xffffffffu;
+                 MovementController::kCmdMove.Send(*m.owner, rotation, m.owner->Correction());
+                 MovementController::kCmdMove.Send(*m.owner, net::PackedPose{32767, -32768, 32767, 0xffffffffu},
                                                    m.owner->Correction());
-                 MovementController::kCmdMove.Send(*m.owner, engine::Vector3(std::nanf(""), 0.0f, 0.0f),
-                                                   engine::kQuaternionIdentity, m.owner->Correction());
                  m.Step();
              }
          },

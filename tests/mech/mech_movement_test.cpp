@@ -188,6 +188,20 @@ TEST_F(MoverTest, StaysOnTheFloorHeight) {
     }
 }
 
+// At the floor height the capsule stands on the floor, not in it: a capsule
+// sunk into the floor makes every move's sweep start inside it.
+TEST_F(MoverTest, ItsCapsuleRestsOnTheFloorWhileItWalks) {
+    auto* capsule = mechObject->GetComponent<engine::CharacterController>();
+    ASSERT_NE(capsule, nullptr);
+    stick->V = 1.0f;
+    Run(0.5);
+    float bottom = Position().y + capsule->Center().y - capsule->Height() / 2.0f;
+    EXPECT_GE(bottom, kFloor);
+    EXPECT_LE(bottom, kFloor + 2.0f * capsule->SkinWidth());
+    EXPECT_TRUE(capsule->IsGrounded());
+    EXPECT_EQ(capsule->Flags() & engine::CollisionSides, 0);
+}
+
 // ---------------------------------------------------------------- over the network
 
 class NetworkMoveTest : public ::testing::Test {
@@ -234,6 +248,44 @@ TEST_F(NetworkMoveTest, TheOwnersWalkReachesTheServerAndTheOtherClient) {
     rig.Step(25);
     EXPECT_NEAR(other->GetTransform().Position().z, owner->GetTransform().Position().z, 1e-3f);
     EXPECT_NEAR(other->GetTransform().Forward().z, 1.0f, 1e-3f);
+}
+
+// A tenth of the moves and poses lost and the rest 0 to 60 ms late: the
+// other client still shows the walk a steady little while behind the owner,
+// moving on smoothly, never back, and ends where the owner stopped.
+TEST_F(NetworkMoveTest, TheOtherClientFollowsTheWalkThroughLossAndJitter) {
+    net::TransportFaults faults;
+    faults.DropChance = 0.1;
+    faults.JitterPolls = 3;  // a poll per 0.02 s frame
+    faults.OnlyChannel = net::Channel::Unreliable;
+    network.SetFaults(faults);
+    const float speed = OnServer().Speed.Get();
+    const float frameWalk = speed * 0.02f;
+    stick->V = 1.0f;
+    float shownBefore = other->GetTransform().Position().z;
+    float worstStep = 0.0f, leastBehind = 1e9f, mostBehind = 0.0f;
+    for (int frame = 0; frame < 150; ++frame) {
+        rig.Step();
+        const float shown = other->GetTransform().Position().z;
+        EXPECT_GE(shown, shownBefore - 1e-3f) << "frame " << frame;
+        worstStep = std::max(worstStep, shown - shownBefore);
+        shownBefore = shown;
+        if (frame < 25) continue;  // under way
+        const float behind = (owner->GetTransform().Position().z - shown) / speed;
+        leastBehind = std::min(leastBehind, behind);
+        mostBehind = std::max(mostBehind, behind);
+    }
+    EXPECT_GT(network.FaultsApplied(), 5u);
+    EXPECT_EQ(OnServer().RefusedMoves(), 0u);
+    // At most a little faster than walking while it catches up after a late pose.
+    EXPECT_LT(worstStep, 4.0f * frameWalk);
+    // The interpolation delay, plus the owner's reports on their way and the waits.
+    EXPECT_GT(leastBehind, MovementController::kInterpolationDelay - 0.05);
+    EXPECT_LT(mostBehind, MovementController::kInterpolationDelay + 0.3);
+    // Standing still, it ends where the owner stopped, lost poses made good.
+    stick->V = 0.0f;
+    rig.Step(100);
+    EXPECT_NEAR(other->GetTransform().Position().z, owner->GetTransform().Position().z, 0.01f);
 }
 
 TEST_F(NetworkMoveTest, AnImplausibleMoveIsRefusedAndTheOwnerCorrected) {
@@ -416,13 +468,16 @@ TEST(CheckGroundTest, AMarkerNeedsFloorBelowEveryPointAndNoWallInside) {
     left.GetTransform().SetLocalPosition({-1.0f, 1.0f, 0.0f});
     right.GetTransform().SetLocalPosition({1.0f, 1.0f, 0.0f});
     check.PositionsToCheck = {&left.GetTransform(), &right.GetTransform()};
+    // Markers stand on the floor, as a mech does.
+    const float floor = MovementController::GROUNDED_Y;
+    marker.GetTransform().SetPosition({0.0f, floor, 0.0f});
     side.World->RunFor(0.04);
     EXPECT_TRUE(check.Valid());
     // One point beyond the floor's edge.
-    marker.GetTransform().SetPosition({99.5f, 0.0f, 0.0f});
+    marker.GetTransform().SetPosition({99.5f, floor, 0.0f});
     side.World->RunFor(0.04);
     EXPECT_FALSE(check.Valid());
-    marker.GetTransform().SetPosition({0.0f, 0.0f, 0.0f});
+    marker.GetTransform().SetPosition({0.0f, floor, 0.0f});
     check.TouchingWalls = true;
     side.World->RunFor(0.04);
     EXPECT_FALSE(check.Valid());
@@ -560,7 +615,7 @@ TEST_F(NetworkMoveTest, TheServersReplayNeverStandsOnAWall) {
     EXPECT_TRUE(report(1.2f, 3.3f, 0.35));
     engine::Vector3 beside = ServerPosition();
     // Down onto the wall's top: the capsule would come to rest there.
-    EXPECT_FALSE(report(2.5f, 2.9f, 0.5));
+    EXPECT_FALSE(report(2.5f, 1.9f, 0.5));
     EXPECT_EQ(ServerPosition(), beside);
     EXPECT_EQ(server.RefusedMoves(), 1u);
 }

@@ -64,10 +64,11 @@ inline ClientLoadout ShippedLoadout() {
     return loadout;
 }
 
-// The arena floor: its top at height 0.
+// The arena floor, its top at the maps' floor height, where a mech's position stands.
 inline void AddFloor(engine::World& world) {
     auto& floor = world.CreateGameObject("Floor");
-    floor.AddComponent<engine::BoxCollider>(engine::Vector3(200.0f, 2.0f, 200.0f), engine::Vector3(0.0f, -1.0f, 0.0f));
+    floor.AddComponent<engine::BoxCollider>(engine::Vector3(200.0f, 2.0f, 200.0f),
+                                            engine::Vector3(0.0f, MovementController::GROUNDED_Y - 1.0f, 0.0f));
 }
 
 // A wall across x = `x`, from z -50 to 50.

@@ -73,6 +73,29 @@ TEST_F(NavCrowdTest, AgentWalksRoundAWallToItsGoal) {
     EXPECT_LT(glm::length(crowd.Velocity(agent)), 0.01f);
 }
 
+// The remaining distance is measured once per change, never kept past one:
+// each step, a new goal and a warp show at the next ask.
+TEST_F(NavCrowdTest, RemainingDistanceFollowsEveryStepGoalAndWarp) {
+    NavCrowd crowd(BakeOrDie(testing::WallMap()));
+    const NavAgentId agent = crowd.AddAgent({-6.0f, kFloorTop, -6.0f}, {.Speed = 4.0f});
+    ASSERT_TRUE(crowd.SetDestination(agent, {-6.0f, kFloorTop, 0.0f}));
+    crowd.Update(kStep);
+    crowd.Update(kStep);
+    float before = crowd.RemainingDistance(agent);
+    for (int i = 0; i < 10; ++i) {
+        crowd.Update(kStep);
+        const float now = crowd.RemainingDistance(agent);
+        EXPECT_LT(now, before) << "step " << i;
+        EXPECT_EQ(crowd.RemainingDistance(agent), now);
+        before = now;
+    }
+    const glm::vec3 here = crowd.Position(agent);
+    ASSERT_TRUE(crowd.SetDestination(agent, here + glm::vec3(0.0f, 0.0f, -3.0f)));
+    EXPECT_NEAR(crowd.RemainingDistance(agent), 3.0f, 0.3f);
+    ASSERT_TRUE(crowd.Warp(agent, here + glm::vec3(2.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(crowd.RemainingDistance(agent), 0.0f);  // a warp drops the path
+}
+
 TEST_F(NavCrowdTest, CostlyAreaIsAvoidedWhenAnotherWayExists) {
     const auto mesh = BakeOrDie(testing::TwoRoutesMap());
     const glm::vec3 start{-5.0f, kFloorTop, 0.0f};

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -252,6 +254,48 @@ TEST(PhysicsTriggerTest, BodyMovedByPoseEntersStaysAndExits) {
     EXPECT_EQ(log.counts.size(), 3u);
 }
 
+// A trigger counts a body from the moment the two shapes touch, margins and
+// rotation included: just short of touching it is out, just past it is in.
+TEST(PhysicsTriggerTest, OverlapBeginsExactlyWhereTheShapesTouch) {
+    struct Case {
+        const char* What;
+        ShapeDesc Trigger;
+        glm::quat TriggerRotation;
+        ShapeDesc Mover;
+        glm::vec3 Direction;  // from the trigger's centre towards the mover
+        float Touching;       // centre distance at which the shapes touch
+    };
+    const glm::quat none(1.0f, 0.0f, 0.0f, 0.0f);
+    const glm::quat yaw45 = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0));
+    const Case cases[] = {
+        {"sphere beside a box", ShapeDesc::Box({2, 2, 2}), none, ShapeDesc::Sphere(0.5f), {1, 0, 0}, 1.5f},
+        {"capsule beside a box", ShapeDesc::Box({2, 2, 2}), none, ShapeDesc::Capsule(0.5f, 2.0f), {0, 0, 1}, 1.5f},
+        {"capsule above a box", ShapeDesc::Box({2, 2, 2}), none, ShapeDesc::Capsule(0.5f, 2.0f), {0, 1, 0}, 2.0f},
+        {"sphere at a turned box's face", ShapeDesc::Box({2, 2, 2}), yaw45, ShapeDesc::Sphere(0.5f),
+         yaw45 * glm::vec3(1, 0, 0), 1.5f},
+        {"capsule beside a sphere", ShapeDesc::Sphere(1.0f), none, ShapeDesc::Capsule(0.6f, 2.0f), {1, 0, 0}, 1.6f},
+        {"thin box beside a box", ShapeDesc::Box({2, 2, 2}), none, ShapeDesc::Box({0.05f, 1, 1}), {1, 0, 0}, 1.025f},
+    };
+    for (const Case& c : cases) {
+        for (const float offset : {-0.01f, 0.01f}) {
+            PhysicsScene scene;
+            BodyDesc zone;
+            zone.Shape = c.Trigger;
+            zone.Rotation = c.TriggerRotation;
+            zone.IsTrigger = true;
+            scene.CreateBody(zone);
+            BodyDesc mover;
+            mover.Shape = c.Mover;
+            mover.Motion = BodyMotion::Kinematic;
+            mover.Position = glm::normalize(c.Direction) * (c.Touching + offset);
+            scene.CreateBody(mover);
+            scene.Step(0.02f);
+            const bool entered = !scene.Events().empty() && scene.Events()[0].Type == ContactEventType::TriggerEnter;
+            EXPECT_EQ(entered, offset < 0.0f) << c.What << (offset < 0.0f ? ", just inside" : ", just outside");
+        }
+    }
+}
+
 TEST(PhysicsTriggerTest, MatrixMasksAndDisableEndContactsSilently) {
     PhysicsScene scene;
     BodyDesc zone = StaticBox({0, 1, 0}, {2, 2, 2}, kTriggerLayer);
@@ -410,6 +454,42 @@ TEST(PhysicsWorldsTest, TwoScenesWithTheSameMapNeverSeeEachOther) {
     EXPECT_FALSE(b.Raycast({-5, 1, 0}, {1, 0, 0}, 10, Bit(kPlayerLayer), false, nullptr));
     // The handle means nothing in the other scene.
     EXPECT_FALSE(b.Exists(mechA));
+}
+
+// Scenes on one thread share their contact pools; more touching pairs than the pools hold, spread
+// over several scenes, must each still be reported, in its own scene only.
+TEST(PhysicsWorldsTest, ScenesSharingPoolsReportEveryContactBeyondThePoolSize) {
+    constexpr int kScenes = 3;
+    constexpr int kBallsPerScene = 500;  // 1500 touching pairs in all
+    std::vector<std::unique_ptr<PhysicsScene>> scenes;
+    std::vector<BodyHandle> floors;
+    std::vector<std::vector<BodyHandle>> balls(kScenes);
+    for (int s = 0; s < kScenes; ++s) {
+        scenes.push_back(std::make_unique<PhysicsScene>());
+        floors.push_back(scenes[s]->CreateBody(StaticBox({0, -0.5f, 0}, {200, 1, 200}, kDefaultLayer)));
+        for (int i = 0; i < kBallsPerScene; ++i) {
+            const glm::vec3 at(-90.0f + 2.0f * static_cast<float>(i % 90), 0.49f, -90.0f + 2.0f * static_cast<float>(i / 90));
+            balls[s].push_back(scenes[s]->CreateBody(SphereAt(at, 0.5f, kDefaultLayer, BodyMotion::Dynamic)));
+        }
+    }
+    for (int s = 0; s < kScenes; ++s) {
+        EventLog log;
+        scenes[s]->Step(0.02f);
+        log.Take(*scenes[s]);
+        int touching = 0;
+        for (BodyHandle ball : balls[s]) touching += log.Count(ContactEventType::CollisionEnter, floors[s], ball);
+        EXPECT_EQ(touching, kBallsPerScene) << "scene " << s;
+        EXPECT_EQ(scenes[s]->Events().size(), static_cast<size_t>(kBallsPerScene)) << "scene " << s;
+    }
+    // A scene made after the others are gone starts with pools of its own again.
+    scenes.clear();
+    PhysicsScene later;
+    const BodyHandle floor = later.CreateBody(StaticBox({0, -0.5f, 0}, {10, 1, 10}, kDefaultLayer));
+    const BodyHandle ball = later.CreateBody(SphereAt({0, 0.49f, 0}, 0.5f, kDefaultLayer, BodyMotion::Dynamic));
+    EventLog log;
+    later.Step(0.02f);
+    log.Take(later);
+    EXPECT_EQ(log.Count(ContactEventType::CollisionEnter, floor, ball), 1);
 }
 
 }  // namespace

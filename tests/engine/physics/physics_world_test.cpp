@@ -123,6 +123,35 @@ struct Arena {
     ContactLog* zoneLog = nullptr;
 };
 
+// A collider follows its object wherever the move came from: its parent
+// moved, rotated or rescaled, or the object put under another parent.
+TEST(PhysicsWorldTest, ACollidersBodyFollowsMovesOfItsParentsAndNewParents) {
+    ManualClock clock;
+    World world(clock, 1);
+    GameObject& holder = world.CreateGameObject("Holder");
+    GameObject& other = world.CreateGameObject("Other");
+    other.GetTransform().SetPosition({0, 0, 20});
+    GameObject& ball = world.CreateGameObject("Ball", &holder.GetTransform());
+    ball.GetTransform().SetLocalPosition({1, 0, 0});
+    ball.AddComponent<SphereCollider>(0.5f);
+    const PhysicsWorld& physics = PhysicsWorld::Of(world);
+    auto there = [&](Vector3 at) {
+        world.RunFor(0.02);
+        return physics.OverlapSphere(at, 0.1f).size() == 1;
+    };
+    EXPECT_TRUE(there({1, 0, 0}));
+    holder.GetTransform().SetPosition({5, 0, 0});
+    EXPECT_TRUE(there({6, 0, 0}));
+    holder.GetTransform().SetRotation(glm::angleAxis(glm::radians(90.0f), Vector3(0, 1, 0)));
+    EXPECT_TRUE(there({5, 0, -1}));
+    holder.GetTransform().SetLocalScale({3, 3, 3});
+    EXPECT_TRUE(there({5, 0, -3}));
+    ball.GetTransform().SetParent(&other.GetTransform(), false);
+    EXPECT_TRUE(there({1, 0, 20}));
+    other.GetTransform().SetPosition({0, 0, -20});
+    EXPECT_TRUE(there({1, 0, -20}));
+}
+
 TEST(PhysicsWorldTest, TriggersCountAMoverAndAnObjectMovedByItsTransform) {
     enum class How { ControllerMove, ControllerTransform, ColliderTransform };
     for (const How how : {How::ControllerMove, How::ControllerTransform, How::ColliderTransform}) {

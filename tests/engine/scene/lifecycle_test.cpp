@@ -25,6 +25,45 @@ TEST_F(Lifecycle, AwakeAndOnEnableOnAddThenStartBeforeFirstFrameCallbacks) {
                                 "a.LateUpdate", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
 }
 
+// Writes only its LateUpdate: the world learns it needs no other pass.
+struct LateOnly : Component {
+    explicit LateOnly(Journal& j) : J(j) {}
+    Journal& J;
+    void LateUpdate() override { J.push_back("late.LateUpdate"); }
+};
+
+// The per-frame passes run by object in creation order and then by the order
+// the components were added, however late they join, and each component is
+// kept for exactly the passes its type uses.
+TEST_F(Lifecycle, FramePassesRunInObjectOrderWhateverOrderComponentsJoinIn) {
+    GameObject& first = world.CreateGameObject("first");
+    GameObject& second = world.CreateGameObject("second");
+    first.AddComponent<Recorder>(journal, "a");
+    second.AddComponent<Recorder>(journal, "b");
+    Step();
+    first.AddComponent<LateOnly>(journal);
+    first.AddComponent<Recorder>(journal, "c");
+    Step();
+    journal.clear();
+    Step();
+    Step();
+    const Journal frame{"a.FixedUpdate", "c.FixedUpdate", "b.FixedUpdate", "a.Update", "c.Update",
+                        "b.Update",      "a.LateUpdate",  "late.LateUpdate", "c.LateUpdate", "b.LateUpdate"};
+    Journal twice = frame;
+    twice.insert(twice.end(), frame.begin(), frame.end());
+    EXPECT_EQ(journal, twice);
+
+    // Disabled and enabled again, or after a neighbour went, a component keeps its place.
+    first.GetComponent<LateOnly>()->SetEnabled(false);
+    world.Destroy(first.GetComponent<Recorder>());
+    Step();
+    first.GetComponent<LateOnly>()->SetEnabled(true);
+    journal.clear();
+    Step();
+    EXPECT_EQ(journal, (Journal{"c.FixedUpdate", "b.FixedUpdate", "c.Update", "b.Update", "late.LateUpdate",
+                                "c.LateUpdate", "b.LateUpdate"}));
+}
+
 TEST_F(Lifecycle, ActivationRunsAwakeThenOnEnablePerComponentParentsFirstAndOnlyOnce) {
     GameObject& parent = world.CreateGameObject("parent");
     GameObject& child = world.CreateGameObject("child", &parent.GetTransform());
