@@ -12,6 +12,7 @@
 #include "engine/scene/world.h"
 #include "mech/player_mech_controller.h"
 #include "mech/stats.h"
+#include "mech/weapon_projectile.h"
 
 namespace arena {
 
@@ -97,10 +98,15 @@ bool GrassComponent::CountsAsGrass(const engine::Collider& patch) const {
     const engine::GameObject& object = patch.GetGameObject();
     if (!object.CompareTag("Grass"))
         return false;
-    if (MapIndex < 0)
+    int matchMap = MapIndex;
+    if (matchMap < 0 && PlayerMechController)
+        if (const auto* scope =
+                PlayerMechController->GetGameObject().GetComponentInParent<mech::MatchScope>(true))
+            matchMap = scope->MapIndex();
+    if (matchMap < 0)
         return true;
     const Map* map = object.GetComponentInParent<Map>(true);
-    return map && map->MapIndex() == MapIndex;
+    return map && map->MapIndex() == matchMap;
 }
 
 void GrassComponent::OnTriggerEnter(engine::Collider& other) {

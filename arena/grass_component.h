@@ -50,7 +50,8 @@ public:
     bool OnPlayerRange = false;
     float TimeToHide = 0.0f;
     // The match's map; grass of another map never counts. -1: the map of
-    // the world, whichever it is (a match world builds only its own).
+    // the match the mech is under, or without one the map of the world,
+    // whichever it is (a match world builds only its own).
     int MapIndex = -1;
     mech::PlayerMechController* PlayerMechController = nullptr;
 

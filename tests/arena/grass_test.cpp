@@ -14,6 +14,7 @@
 #include "engine/scene/world.h"
 #include "mech/player_mech_controller.h"
 #include "mech/stats.h"
+#include "mech/weapon_projectile.h"
 #include "net/memory_transport.h"
 #include "tests/arena/weapon_rig.h"
 #include "tests/mech/mech_rig.h"
@@ -201,27 +202,44 @@ TEST(Grass, AnEnemyDestroyedOrDeadInsideTheSphereCountsNoMore) {
     }
 }
 
-TEST(Grass, OnlyTheMatchsMapAndMechsCount) {
-    Field f;
-    // Two maps side by side under one controller object: the mech's match plays on map 1.
-    auto& maps = f.world.CreateGameObject("Maps");
-    engine::GameObject* mapObjects[2];
-    for (auto*& map : mapObjects) {
-        map = &f.world.CreateGameObject("Map", &maps.GetTransform());
-        map->AddComponent<Map>();
-    }
-    f.Patch(-3.0f, 3.0f, &mapObjects[0]->GetTransform());
-    engine::GameObject& self = f.Mech(0.0f, 0);
-    Grass(self).MapIndex = 1;
-    f.Mech(2.0f, 1, "match-b");  // another match's mech in grass nearby
-    f.Run(0.1);
-    EXPECT_FALSE(Grass(self).TouchingGrass.Get()) << "grass of map 0";
-    EXPECT_EQ(Grass(self).EnemiesInRange(), 0);
+// A match object that plays on a given map.
+class MatchOnMap : public engine::Component, public mech::MatchScope {
+public:
+    explicit MatchOnMap(int16_t map) : Map(map) {}
+    int16_t MapIndex() const override { return Map; }
+    int16_t Map;
+};
 
-    f.Patch(-3.0f, 3.0f, &mapObjects[1]->GetTransform());
-    f.Run(0.1);
-    EXPECT_TRUE(Grass(self).TouchingGrass.Get());
-    EXPECT_TRUE(Grass(self).Hidden.Get());
+TEST(Grass, OnlyTheMatchsMapAndMechsCount) {
+    for (bool fromTheMatch : {false, true}) {
+        SCOPED_TRACE(fromTheMatch ? "map index of the match the mech is under" : "map index set on the mech");
+        Field f;
+        // Two maps side by side under one controller object: the mech's match plays on map 1.
+        auto& maps = f.world.CreateGameObject("Maps");
+        engine::GameObject* mapObjects[2];
+        for (auto*& map : mapObjects) {
+            map = &f.world.CreateGameObject("Map", &maps.GetTransform());
+            map->AddComponent<Map>();
+        }
+        f.Patch(-3.0f, 3.0f, &mapObjects[0]->GetTransform());
+        engine::GameObject& self = f.Mech(0.0f, 0);
+        if (fromTheMatch) {
+            auto& match = f.world.CreateGameObject("Match");
+            match.AddComponent<MatchOnMap>(int16_t{1});
+            self.GetTransform().SetParent(&match.GetTransform(), true);
+        } else {
+            Grass(self).MapIndex = 1;
+        }
+        f.Mech(2.0f, 1, "match-b");  // another match's mech in grass nearby
+        f.Run(0.1);
+        EXPECT_FALSE(Grass(self).TouchingGrass.Get()) << "grass of map 0";
+        EXPECT_EQ(Grass(self).EnemiesInRange(), 0);
+
+        f.Patch(-3.0f, 3.0f, &mapObjects[1]->GetTransform());
+        f.Run(0.1);
+        EXPECT_TRUE(Grass(self).TouchingGrass.Get());
+        EXPECT_TRUE(Grass(self).Hidden.Get());
+    }
 }
 
 TEST(Grass, TheSphereFollowsItsMechAndGoesWithIt) {
