@@ -43,9 +43,11 @@ public:
     static constexpr float kDashWallDistance = 8.0f;
     static constexpr int kEvadeTries = 36;
 
-    // Template values.
+    // Template values (the match's bots all take these).
     float ReactionDistance = 20.0f;
-    int32_t MinTargetDistance = 4;
+    // The agent stops this far from an enemy it walks to, so it must stay
+    // inside the shortest reach of a bot's right arm (3, the melee arms).
+    int32_t MinTargetDistance = 2;
     float PatrolTime = 3.0f;
     uint32_t BoxLayer = 1u << 15;
     uint32_t MapDamageLayer = 1u << 16;

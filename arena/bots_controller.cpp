@@ -149,11 +149,6 @@ BotMechController* BotsController::InitializeBot(const lobby::MirrorLobby::Match
     auto& agent = object->AddComponent<engine::NavMeshAgent>(AgentSettings);
     agent.SetEnabled(false);
     auto& bot = object->AddComponent<BotMechController>();
-    bot.ReactionDistance = ReactionDistance;
-    bot.MinTargetDistance = MinTargetDistance;
-    bot.PatrolTime = PatrolTime;
-    bot.BoxLayer = BoxLayer;
-    bot.MapDamageLayer = MapDamageLayer;
     bot.Agent = &agent;
     bot.PlayerMechController = hub;
     bot.Match = Match;

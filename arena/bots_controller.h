@@ -38,12 +38,6 @@ public:
 
     mech::MechCatalogueRef Catalogue;
     std::string PlayerMechControllerToInstantiate = "mech/mech";
-    // The pilot's template values.
-    float ReactionDistance = 20.0f;
-    int32_t MinTargetDistance = 4;
-    float PatrolTime = 3.0f;
-    uint32_t BoxLayer = 1u << 15;
-    uint32_t MapDamageLayer = 1u << 16;
     engine::NavAgentSettings AgentSettings;
 
     net::NetworkServer* Server = nullptr;

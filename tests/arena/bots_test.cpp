@@ -578,7 +578,7 @@ TEST(BotMatchRun, EightBotsFightAndNoneGetsStuck) {
     for (size_t i = 0; i < bots.size(); ++i) {
         mech::PlayerMechController& hub = BotArena::Hub(*bots[i]);
         // A patrolling bot may wait at its point up to twice its patrol time.
-        EXPECT_LT(watches[i].longest, 2.0 * arena.bots->PatrolTime + 2.0)
+        EXPECT_LT(watches[i].longest, 2.0 * bots[i]->PatrolTime + 2.0)
             << "bot " << i << " stood still without fighting";
         if (!hub.Stats->IsDead.Get()) {
             EXPECT_GT(bots[i]->Decisions(), 20u) << "bot " << i;
