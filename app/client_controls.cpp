@@ -17,6 +17,8 @@
 #include "frontend/music_manager.h"
 #include "frontend/settings_menu.h"
 #include "frontend/sound_settings.h"
+#include "mech/owner_controls.h"
+#include "mech/view/aim_marker_view.h"
 
 namespace app {
 
@@ -114,13 +116,9 @@ void ClientControls::HandleEvent(const SDL_Event& event) {
 void ClientControls::AfterWorldFrame(engine::World& world) {
     if (!_controller.Valid()) {
         if (engine::GameObject* mech = frontend::FirstScene::Mech(world)) {
-            auto& controller = mech->AddComponent<mech::InputController>();
-            controller.Input = &_input;
-            controller.Joysticks = &_sticks;
-            controller.Layout = this;
-            // Until the weapons land nothing fires and no marker shows.
-            controller.SetupInput();
-            _controller = engine::Ref<mech::InputController>(&controller);
+            mech::OwnerControls controls = mech::AttachOwnerControls(*mech, &_input, &_sticks, this);
+            mech->AddComponent<mech::view::AimMarkerView>();  // finds the marker it draws
+            _controller = engine::Ref<mech::InputController>(controls.Input);
         }
     }
     if (!_settingsShown && _menu.Valid()) {

@@ -9,6 +9,7 @@
 #include "engine/scene/game_object.h"
 #include "mech/catalogue_entries.h"
 #include "mech/player_mech_controller.h"
+#include "mech/robot_parts.h"
 
 namespace mech {
 
@@ -120,14 +121,16 @@ void InputController::Update() {
 // ---- weapons and marker ----
 
 const WeaponPart* InputController::Weapon(int16_t attack) const {
-    if (!PlayerMechController || !PlayerMechController->Loadout) {
+    if (!PlayerMechController) {
         return nullptr;
     }
-    const ResolvedLoadout& l = *PlayerMechController->Loadout;
+    // The server's set-up keeps the loadout; an owner's client has only the parts it assembled.
+    const ResolvedLoadout* l = PlayerMechController->Loadout ? &*PlayerMechController->Loadout : nullptr;
+    const RobotParts* parts = PlayerMechController->RobotParts;
     switch (attack) {
-        case kRightArm: return l.RightArm.get();
-        case kLeftArm: return l.LeftArm.get();
-        case kTail: return l.Tail.get();
+        case kRightArm: return l ? l->RightArm.get() : parts ? parts->RightArm.get() : nullptr;
+        case kLeftArm: return l ? l->LeftArm.get() : parts ? parts->LeftArm.get() : nullptr;
+        case kTail: return l ? l->Tail.get() : parts ? parts->Tail.get() : nullptr;
         default: return nullptr;
     }
 }

@@ -38,6 +38,17 @@ enum class MarkerForm : int32_t {
     AREAL_PARABOL = 6, NO_MARKER = 7, AREAL_PARABOL_SMALL = 8,
 };
 
+// Fired at a point on the ground rather than in a direction.
+inline bool IsAreal(MarkerForm form) {
+    return form == MarkerForm::AREAL || form == MarkerForm::AREAL_SMALL || form == MarkerForm::AREAL_PARABOL ||
+           form == MarkerForm::AREAL_PARABOL_SMALL;
+}
+
+// Flying there on an arc.
+inline bool IsParabolic(MarkerForm form) {
+    return form == MarkerForm::AREAL_PARABOL || form == MarkerForm::AREAL_PARABOL_SMALL;
+}
+
 enum class SkillType : int32_t { MOVEMENT = 0, INMUNITY = 1, LAUNCH = 2, STEALTH = 3, JUMP = 4 };
 
 enum class LeftArmAnimation : int32_t { MELEE_SWIPE = 0, SHOOT = 1, MELEE_THRUST = 2 };

@@ -20,20 +20,6 @@
 #include "net/network_server.h"
 
 namespace mech {
-namespace {
-
-bool IsAreal(MarkerForm form) {
-    return form == MarkerForm::AREAL || form == MarkerForm::AREAL_SMALL || form == MarkerForm::AREAL_PARABOL ||
-           form == MarkerForm::AREAL_PARABOL_SMALL;
-}
-
-bool IsParabolic(MarkerForm form) {
-    return form == MarkerForm::AREAL_PARABOL || form == MarkerForm::AREAL_PARABOL_SMALL;
-}
-
-
-}  // namespace
-
 // ---------------------------------------------------------------- set-up
 
 void ShooterController::Awake() {

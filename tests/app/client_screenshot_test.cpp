@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -19,6 +21,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "frontend/first_scene/first_scene.h"
+#include "mech/shoot_direction.h"
 
 namespace {
 
@@ -207,6 +210,58 @@ TEST_F(ClientScreenshotTest, KeysAndControllerWalkTheMechThroughItsInputControll
     EXPECT_GT(mech->GetTransform().Position().x - walked.x, 0.8f);
     input.RemoveGamepad(0);
     EXPECT_TRUE(client->Controls().Sticks().Enabled());
+}
+
+TEST_F(ClientScreenshotTest, AnAimedAttackDrawsItsMarkerAlongTheAim) {
+    engine::GameObject* mech = frontend::FirstScene::Mech(client->World());
+    ASSERT_NE(mech, nullptr);
+    auto* aim = mech->GetComponent<mech::ShootDirection>();
+    ASSERT_NE(aim, nullptr);
+    client->Controls().Input().AddGamepad(0, "Pad");
+    // Through the window's event queue, as a real controller's presses arrive.
+    auto send = [&](SDL_Event event) {
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        client->Frame();
+    };
+    auto shoulder = [](bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        e.cbutton.which = 0;
+        e.cbutton.button = SDL_CONTROLLER_BUTTON_RIGHTSHOULDER;
+        return e;
+    };
+    auto stickRight = [](bool full) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.which = 0;
+        e.caxis.axis = SDL_CONTROLLER_AXIS_RIGHTX;
+        e.caxis.value = full ? 32767 : 0;
+        return e;
+    };
+    Image before = Capture();
+    send(shoulder(true));
+    send(stickRight(true));
+    Image aimed = Capture();
+    Save(aimed, "aim_marker.png");
+    ASSERT_NE(aim->CurrentMarker(), nullptr);
+    EXPECT_TRUE(aim->CurrentMarker()->Shown);
+
+    // Half way along the marker, on the floor where the mech stands.
+    const engine::Vector3 along = aim->AimRotation() * engine::kVectorForward;
+    const engine::Vector3 middle = mech->GetTransform().Position() + along * (aim->AttackArea() / 2);
+    auto* camera = engine::render::Camera::Main(client->World());
+    auto at = camera->WorldToScreenPoint(middle, aimed.Width, aimed.Height);
+    ASSERT_TRUE(at.has_value());
+    const int cx = static_cast<int>(at->x), cy = static_cast<int>(at->y);
+    EXPECT_GT(Difference(aimed, before, cx - 4, cy - 4, cx + 4, cy + 4), 10.0);
+
+    // Letting go of the stick first calls the shot off and takes the marker away.
+    send(stickRight(false));
+    send(shoulder(false));
+    Image after = Capture();
+    EXPECT_FALSE(aim->CurrentMarker()->Shown);
+    EXPECT_LT(Difference(after, before, cx - 4, cy - 4, cx + 4, cy + 4), 2.0);
+    client->Controls().Input().RemoveGamepad(0);
 }
 
 TEST_F(ClientScreenshotTest, TheOverlaySetsTheVolumesAndTheLanguage) {
