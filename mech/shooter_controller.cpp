@@ -424,10 +424,7 @@ engine::GameObject* ShooterController::CreateProjectile(const WeaponPart& part, 
                                                         const engine::Quaternion& rotation, float damage,
                                                         float timeToDestroy, float distance, bool critical) {
     if (part.Bullet.empty()) return nullptr;
-    engine::Transform* parent = nullptr;
-    if (PlayerMechController)
-        if (auto* match = PlayerMechController->GetGameObject().GetComponentInParent<MatchScope>(true))
-            parent = &dynamic_cast<engine::Component*>(match)->GetTransform();
+    engine::Transform* parent = PlayerMechController ? MatchObjectOf(PlayerMechController->GetGameObject()) : nullptr;
     engine::GameObject* object = World().Instantiate(part.Bullet, position, rotation, parent);
     if (!object) return nullptr;
     auto* identity = object->GetComponent<net::NetworkIdentity>();

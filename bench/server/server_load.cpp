@@ -498,6 +498,8 @@ struct SoakFigures {
     int MatchesPlayed = 0;
     double ServerCpuPerWallSecond = 0.0;
     double CpuPerMechTick = 0.0;  // seconds, per living mech
+    double CpuPerSlotTick = 0.0;  // seconds, per mech a match holds (six), living or not
+    double LivingPerMatch = 0.0;
     size_t HeapPerMatch = 0;
     size_t HeapLeftAfter = 0;  // heap not given back once every world is gone
     int WorldsNotBack = 0;     // worlds with more objects than before their first match
@@ -582,6 +584,9 @@ public:
             std::chrono::duration<double>(std::chrono::steady_clock::now() - measuredFrom).count();
         figures.ServerCpuPerWallSecond = wall > 0.0 ? cpu / wall : 0.0;
         figures.CpuPerMechTick = livingMechTicks > 0.0 ? cpu / livingMechTicks : 0.0;
+        const double slotTicks = static_cast<double>(ticks - warmup) * matchCount * kMechsPerMatch;
+        figures.CpuPerSlotTick = cpu / slotTicks;
+        figures.LivingPerMatch = livingMechTicks / static_cast<double>((ticks - warmup) * matchCount);
 
         // Every match ends; its world must be as it was before the first one.
         for (auto& world : _worlds) {
@@ -685,6 +690,8 @@ void PrintSoak(const SoakFigures& f, double seconds) {
     std::printf("  server cpu per wall second   %.2f s/s\n", f.ServerCpuPerWallSecond);
     std::printf("  cpu per living mech per tick %6.2f us   budget 16.7 us  %s\n", f.CpuPerMechTick * 1e6,
                 f.CpuPerMechTick <= 16.7e-6 ? "ok" : "OVER");
+    std::printf("  cpu per mech slot per tick   %6.2f us   (%.1f of %d mechs living on average)\n",
+                f.CpuPerSlotTick * 1e6, f.LivingPerMatch, kMechsPerMatch);
     std::printf("  heap per match               %s   budget 2048 kB  %s\n",
                 Kilobytes(static_cast<double>(f.HeapPerMatch)).c_str(),
                 static_cast<double>(f.HeapPerMatch) <= 2.0 * 1024 * 1024 ? "ok" : "OVER");
