@@ -82,11 +82,13 @@ int main(int argc, char** argv) {
         return 0;
 #endif
     }
-    app::DedicatedServer server(seed, assetsDir);
+    app::ServerOptions options;
+    options.AssetsFolder = assetsDir;
+    app::DedicatedServer server(seed, options);
     if (!server.Start()) {
         return 1;
     }
-    server.Run(stopRequested);
+    const int exitCode = server.Run(stopRequested);
     engine::Log::Info("=== Server stopped ===");
-    return 0;
+    return exitCode;
 }

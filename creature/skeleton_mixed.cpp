@@ -85,6 +85,24 @@ void AttachmentCache::Put(const std::shared_ptr<const mixer::SampleSkinAttachmen
     _entries[Key{record.get(), view, scale}] = Value{record, std::move(attachment)};
 }
 
+size_t AttachmentCache::SlotKeyHash::operator()(const SlotKey& k) const {
+    return std::hash<const void*>{}(k.records) ^ (std::hash<float>{}(k.scale) * 31);
+}
+
+std::shared_ptr<const s2d::SlotAttachments> AttachmentCache::FindSlot(
+    const mixer::SampleAttachmentMap& records, float scale) const {
+    auto it = _slots.find(SlotKey{records.Identity(), scale});
+    return it == _slots.end() ? nullptr : it->second.table;
+}
+
+void AttachmentCache::PutSlot(const mixer::SampleAttachmentMap& records, float scale,
+                              std::shared_ptr<const s2d::SlotAttachments> table) {
+    if (records.Identity() == nullptr || table == nullptr) {
+        return;
+    }
+    _slots[SlotKey{records.Identity(), scale}] = SlotValue{records, std::move(table)};
+}
+
 SkeletonMixed::SkeletonMixed(std::vector<const s2d::Atlas*> atlases)
     : _attachmentLoader(std::make_shared<s2d::AtlasAttachmentLoader>(std::move(atlases))) {}
 
@@ -504,13 +522,18 @@ std::shared_ptr<s2d::SkeletonData> SkeletonMixed::ReadSkeletonData(const mixer::
 
     for (const auto& sampleSkin : mixed->skins) {
         auto skin = std::make_unique<s2d::Skin>(sampleSkin->name);
-        size_t total = 0;
-        for (const auto& [slotName, attachments] : sampleSkin->attachments) {
-            total += attachments.size();
-        }
-        skin->Reserve(total);
         for (const auto& [slotName, attachments] : sampleSkin->attachments) {
             int slotIndex = data->FindSlot(slotName);
+            // Records the sample store shares (a mystic body's marks run to a thousand and more) are
+            // read once per atlas and scale; each later creature takes the slot's table as it is.
+            const bool shareable = attachmentCache != nullptr && slotIndex >= 0 && attachments.Shared();
+            if (shareable) {
+                if (auto table = attachmentCache->FindSlot(attachments, Scale)) {
+                    skin->SetSlotAttachments(slotIndex, std::move(table));
+                    continue;
+                }
+            }
+            bool everyOneKept = shareable && !attachments.empty();
             for (const auto& [attachmentName, attachment] : attachments) {
                 try {
                     std::shared_ptr<const s2d::Attachment> read;
@@ -527,16 +550,21 @@ std::shared_ptr<s2d::SkeletonData> SkeletonMixed::ReadSkeletonData(const mixer::
                             attachmentCache->Put(attachment, attachmentName, Scale, read);
                         }
                     }
+                    everyOneKept = everyOneKept && keep && read != nullptr;
                     if (read) {
                         skin->SetAttachment(slotIndex, attachmentName, std::move(read));
                     }
                 } catch (const std::exception&) {
+                    everyOneKept = false;
                     if (logError) {
                         engine::Log::Warning("Error reading attachment: " + attachmentName + " " +
                                              attachment->path + ", skin: " + sampleSkin->name +
                                              ", slotEntry: " + slotName + ", spineName: " + skeletonName);
                     }
                 }
+            }
+            if (everyOneKept) {
+                attachmentCache->PutSlot(attachments, Scale, skin->SlotTable(slotIndex));
             }
         }
         if (skin->Name() == "default") {

@@ -32,6 +32,14 @@ public:
              float scale, std::shared_ptr<const s2d::Attachment> attachment);
     size_t Size() const { return _entries.size(); }
 
+    // A whole slot read from records the sample store holds and shares (every attachment kept):
+    // the next creature that takes the same records at the same scale takes the same table.
+    std::shared_ptr<const s2d::SlotAttachments> FindSlot(const mixer::SampleAttachmentMap& records,
+                                                         float scale) const;
+    void PutSlot(const mixer::SampleAttachmentMap& records, float scale,
+                 std::shared_ptr<const s2d::SlotAttachments> table);
+    size_t SlotCount() const { return _slots.size(); }
+
 private:
     struct Key {
         const mixer::SampleSkinAttachmentData* record;
@@ -47,6 +55,20 @@ private:
         std::shared_ptr<const s2d::Attachment> attachment;
     };
     std::unordered_map<Key, Value, KeyHash> _entries;
+
+    struct SlotKey {
+        const void* records;
+        float scale;
+        friend bool operator==(const SlotKey&, const SlotKey&) = default;
+    };
+    struct SlotKeyHash {
+        size_t operator()(const SlotKey& k) const;
+    };
+    struct SlotValue {
+        mixer::SampleAttachmentMap records;  // holds the storage, so its address is not taken again
+        std::shared_ptr<const s2d::SlotAttachments> table;
+    };
+    std::unordered_map<SlotKey, SlotValue, SlotKeyHash> _slots;
 };
 
 class SkeletonMixed {

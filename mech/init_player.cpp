@@ -1,5 +1,7 @@
 #include "mech/init_player.h"
 
+#include "engine/scene/transform.h"
+
 #include <string>
 #include <utility>
 
@@ -156,8 +158,10 @@ void InitPlayer::InitOnObserver() {
 // ---------------------------------------------------------------- spawning
 
 engine::GameObject* SpawnMechObject(net::NetworkServer& server, const MechSpawn& spawn) {
-    engine::World& world = spawn.World ? *spawn.World : server.World();
-    engine::GameObject* object = world.Instantiate(PlayerMechController::kTemplateId, spawn.Position, spawn.Rotation);
+    engine::World& world = spawn.Parent ? spawn.Parent->GetGameObject().World()
+                                        : (spawn.World ? *spawn.World : server.World());
+    engine::GameObject* object =
+        world.Instantiate(PlayerMechController::kTemplateId, spawn.Position, spawn.Rotation, spawn.Parent);
     if (!object) return nullptr;
     auto* identity = object->GetComponent<net::NetworkIdentity>();
     auto* hub = object->GetComponent<PlayerMechController>();

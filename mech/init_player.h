@@ -22,6 +22,7 @@
 
 namespace engine {
 class GameObject;
+class Transform;
 class World;
 }  // namespace engine
 
@@ -94,6 +95,8 @@ struct MechSpawn {
     std::string MatchId;
     engine::Vector3 Position{0.0f, 1.08f, 0.0f};
     engine::Quaternion Rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    // The match object the mech is placed under; when set, its World is the mech's.
+    engine::Transform* Parent = nullptr;
 };
 
 // Server: checks a human's loadout, then builds, spawns and sets up its mech.

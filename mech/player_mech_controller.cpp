@@ -61,8 +61,31 @@ void PlayerMechController::SetMovementSpeed(float speed) {
 
 void PlayerMechController::PlayerReady() {
     ReportedReady = true;
-    if (auto* readiness = GetGameObject().GetComponentInParent<MatchReadiness>(true))
+    if (auto* readiness = Match())
         readiness->PlayerReadyToPlay(*this);
+}
+
+MatchReadiness* PlayerMechController::Match() const {
+    if (auto* kept = dynamic_cast<MatchReadiness*>(_match.Get()))
+        return kept;
+    auto* found = GetGameObject().GetComponentInParent<MatchReadiness>(true);
+    _match = dynamic_cast<engine::Component*>(found);
+    return found;
+}
+
+bool PlayerMechController::IsPublicMatch() const {
+    auto* match = Match();
+    return match && match->IsPublicMatch();
+}
+
+void PlayerMechController::AddDeadPlayer(const std::string& id, const std::string& name, int32_t kills,
+                                         int32_t score, bool penalized) {
+    if (auto* match = Match()) match->AddDeadPlayer(id, name, kills, score, penalized);
+}
+
+void PlayerMechController::AddLivingPlayer(const std::string& id, const std::string& name, int32_t kills,
+                                           int32_t score, bool penalized) {
+    if (auto* match = Match()) match->AddLivingPlayer(id, name, kills, score, penalized);
 }
 
 void PlayerMechController::StartGame() {

@@ -32,6 +32,10 @@ class MatchReadiness {
 public:
     virtual ~MatchReadiness() = default;
     virtual void PlayerReadyToPlay(PlayerMechController& mech) = 0;
+    // The end-of-match lines of the mechs that die or survive.
+    virtual void AddDeadPlayer(const std::string&, const std::string&, int32_t, int32_t, bool) {}
+    virtual void AddLivingPlayer(const std::string&, const std::string&, int32_t, int32_t, bool) {}
+    virtual bool IsPublicMatch() const { return false; }
 };
 
 class PlayerMechController : public engine::Component, public StatsSurroundings {
@@ -72,13 +76,23 @@ public:
     bool HiddenInGrass() const override;
     void SetMovementSpeed(float speed) override;
     void DropBooster() override {}
-    bool IsPublicMatch() const override { return false; }
+    bool IsPublicMatch() const override;
     void StealMMR(mech::Stats&, mech::Stats&) override {}
     uint16_t PenalizedMMR() const override { return 0; }
-    void AddDeadPlayer(const std::string&, const std::string&, int32_t, int32_t, bool) override {}
-    void AddLivingPlayer(const std::string&, const std::string&, int32_t, int32_t, bool) override {}
+    void AddDeadPlayer(const std::string& id, const std::string& name, int32_t kills, int32_t score,
+                       bool penalized) override;
+    void AddLivingPlayer(const std::string& id, const std::string& name, int32_t kills, int32_t score,
+                         bool penalized) override;
     bool IsHuman() const override { return HasPlayer(); }
-    std::string PlayerDatabaseId() const override { return {}; }
+    std::string PlayerDatabaseId() const override { return DatabaseId; }
+    // The owner's database id at the web service, set by its lobby player.
+    std::string DatabaseId;
+
+private:
+    // The match manager among the mech's parents, when there is one. Kept
+    // once found: a survivor is taken off its parent before it is recorded.
+    MatchReadiness* Match() const;
+    mutable engine::Ref<engine::Component> _match;
 };
 
 // Makes the mech and set-up components available to templates under their

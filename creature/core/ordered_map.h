@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -163,6 +164,68 @@ private:
 
     std::vector<value_type> _items;
     std::unordered_map<StoredKey, size_t, Hash, Equal> _index;
+};
+
+}  // namespace creature
+
+namespace creature {
+
+// An insertion-ordered map whose copies share one storage until one of them changes: a copy costs
+// a reference count, and the first change to a shared map copies it (copy on change). Readers may
+// use Identity() to recognise the same records in two holders. References and pointers a changing
+// call returns are good only until the map is next copied.
+template <typename K, typename V>
+class SharedOrderedMap {
+public:
+    using Map = OrderedMap<K, V>;
+    using value_type = typename Map::value_type;
+    using const_iterator = typename Map::const_iterator;
+    using LookupKey = typename Map::LookupKey;
+
+    SharedOrderedMap() = default;
+    SharedOrderedMap(std::initializer_list<value_type> items) : _map(std::make_shared<Map>(items)) {}
+
+    size_t size() const { return _map ? _map->size() : 0; }
+    bool empty() const { return size() == 0; }
+    // Iteration is read-only, so walking a shared map never copies it.
+    const_iterator begin() const { return _map ? std::as_const(*_map).begin() : Empty().begin(); }
+    const_iterator end() const { return _map ? std::as_const(*_map).end() : Empty().end(); }
+    const value_type& At(size_t index) const { return _map->At(index); }
+    const V* Find(LookupKey key) const { return _map ? std::as_const(*_map).Find(key) : nullptr; }
+    bool Contains(LookupKey key) const { return _map && _map->Contains(key); }
+
+    V* Find(LookupKey key) { return Find(key, std::as_const(*this).Find(key) != nullptr); }
+    V& Set(K key, V value) { return Own().Set(std::move(key), std::move(value)); }
+    bool TryAdd(K key, V value) { return Own().TryAdd(std::move(key), std::move(value)); }
+    V& operator[](LookupKey key) { return Own()[key]; }
+    void Reserve(size_t count) { Own().Reserve(count); }
+    void clear() { _map.reset(); }
+
+    // The shared storage; null for an empty map that never held anything.
+    const void* Identity() const { return _map.get(); }
+    // Whether another map holds the same storage.
+    bool Shared() const { return _map && _map.use_count() > 1; }
+
+    friend bool operator==(const SharedOrderedMap& a, const SharedOrderedMap& b) {
+        return a._map == b._map || (a.empty() && b.empty()) || (a._map && b._map && *a._map == *b._map);
+    }
+
+private:
+    static const Map& Empty() {
+        static const Map empty;
+        return empty;
+    }
+    V* Find(LookupKey key, bool present) { return present ? Own().Find(key) : nullptr; }
+    Map& Own() {
+        if (!_map) {
+            _map = std::make_shared<Map>();
+        } else if (_map.use_count() > 1) {
+            _map = std::make_shared<Map>(*_map);
+        }
+        return *_map;
+    }
+
+    std::shared_ptr<Map> _map;
 };
 
 }  // namespace creature

@@ -71,7 +71,8 @@ struct SampleSkinAttachmentData {
             return vertices->size() > (uvs ? uvs->size() : 0);
         }
         if (type == "clipping") {
-            return vertices->size() != static_cast<size_t>(vertexCount.value_or(0) > 0 ? *vertexCount : 0) * 2;
+            return vertices->size() !=
+                   static_cast<size_t>(vertexCount.value_or(0) > 0 ? *vertexCount : 0) * 2;
         }
         return false;
     }
@@ -82,7 +83,8 @@ struct SampleSkinAttachmentData {
     }
 };
 
-using SampleAttachmentMap = OrderedMap<std::string, std::shared_ptr<const SampleSkinAttachmentData>>;
+// Shared between the sample store and every mixed skin that takes the slot as it is.
+using SampleAttachmentMap = SharedOrderedMap<std::string, std::shared_ptr<const SampleSkinAttachmentData>>;
 
 struct SampleSkinData : ISampleEntryData {
     // Slot name to attachment name to attachment.

@@ -184,6 +184,19 @@ void MeshAttachment::UpdateUVs() {
     }
 }
 
+void SlotAttachments::Set(std::string_view name, std::shared_ptr<const Attachment> attachment) {
+    if (auto it = _byName.find(name); it != _byName.end()) {
+        it->second = std::move(attachment);
+        return;
+    }
+    _byName.emplace(std::string(name), std::move(attachment));
+}
+
+const Attachment* SlotAttachments::Find(std::string_view name) const {
+    auto it = _byName.find(name);
+    return it == _byName.end() ? nullptr : it->second.get();
+}
+
 void Skin::SetAttachment(int slotIndex, const std::string& name,
                          std::shared_ptr<const Attachment> attachment) {
     if (slotIndex < 0) {
@@ -192,31 +205,54 @@ void Skin::SetAttachment(int slotIndex, const std::string& name,
     if (!attachment) {
         throw std::invalid_argument("attachment cannot be null.");
     }
-    auto it = _index.find(Key{slotIndex, name});
-    if (it != _index.end()) {
-        // The key views the entry's name, which the replacement must keep.
-        size_t at = it->second;
-        Entry& entry = _entries[at];
-        if (entry.ownName.empty() && attachment->Name() != name) {
-            entry.ownName = name;
-        }
-        entry.attachment = std::move(attachment);
-        _index.erase(it);
-        _index.emplace(Key{slotIndex, entry.Name()}, at);
-        return;
+    if (static_cast<size_t>(slotIndex) >= _slots.size()) {
+        _slots.resize(static_cast<size_t>(slotIndex) + 1);
     }
-    Entry& entry = _entries.emplace_back();
-    entry.slotIndex = slotIndex;
-    if (attachment->Name() != name) {
-        entry.ownName = name;
+    Slot& slot = _slots[static_cast<size_t>(slotIndex)];
+    if (!slot.own || slot.table.use_count() > 1) {
+        // Copy on change: whoever shares the table keeps it as it was.
+        slot.table =
+            slot.table ? std::make_shared<SlotAttachments>(*slot.table) : std::make_shared<SlotAttachments>();
+        slot.own = true;
     }
-    entry.attachment = std::move(attachment);
-    _index.emplace(Key{slotIndex, entry.Name()}, _entries.size() - 1);
+    // Made by this skin as a changeable table and held by nobody else.
+    const_cast<SlotAttachments&>(*slot.table).Set(name, std::move(attachment));
 }
 
 const Attachment* Skin::GetAttachment(int slotIndex, std::string_view name) const {
-    auto it = _index.find(Key{slotIndex, name});
-    return it == _index.end() ? nullptr : _entries[it->second].attachment.get();
+    if (slotIndex < 0 || static_cast<size_t>(slotIndex) >= _slots.size() ||
+        !_slots[static_cast<size_t>(slotIndex)].table) {
+        return nullptr;
+    }
+    return _slots[static_cast<size_t>(slotIndex)].table->Find(name);
+}
+
+size_t Skin::Size() const {
+    size_t total = 0;
+    for (const Slot& slot : _slots) {
+        total += slot.table ? slot.table->Size() : 0;
+    }
+    return total;
+}
+
+void Skin::SetSlotAttachments(int slotIndex, std::shared_ptr<const SlotAttachments> table) {
+    if (slotIndex < 0) {
+        throw std::invalid_argument("slotIndex must be >= 0.");
+    }
+    if (!table) {
+        throw std::invalid_argument("table cannot be null.");
+    }
+    if (static_cast<size_t>(slotIndex) >= _slots.size()) {
+        _slots.resize(static_cast<size_t>(slotIndex) + 1);
+    }
+    _slots[static_cast<size_t>(slotIndex)] = {std::move(table), false};
+}
+
+std::shared_ptr<const SlotAttachments> Skin::SlotTable(int slotIndex) const {
+    if (slotIndex < 0 || static_cast<size_t>(slotIndex) >= _slots.size()) {
+        return nullptr;
+    }
+    return _slots[static_cast<size_t>(slotIndex)].table;
 }
 
 SkeletonData::SkeletonData() = default;

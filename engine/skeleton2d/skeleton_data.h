@@ -182,6 +182,24 @@ public:
     int endSlot = -1;  // -1: clips to the end of the draw order
 };
 
+// The attachments of one slot by name. Skins of many creatures may hold one table: once shared it
+// is never changed, and a skin that changes a shared slot changes its own copy.
+class SlotAttachments {
+public:
+    // A second attachment under the same name replaces the first.
+    void Set(std::string_view name, std::shared_ptr<const Attachment> attachment);
+    const Attachment* Find(std::string_view name) const;
+    size_t Size() const { return _byName.size(); }
+    void Reserve(size_t count) { _byName.reserve(count); }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, std::shared_ptr<const Attachment>, Hash, std::equal_to<>> _byName;
+};
+
 // Attachments by slot index and attachment name.
 class Skin {
 public:
@@ -194,35 +212,21 @@ public:
     // key replaces the first.
     void SetAttachment(int slotIndex, const std::string& name, std::shared_ptr<const Attachment> attachment);
     const Attachment* GetAttachment(int slotIndex, std::string_view name) const;
-    size_t Size() const { return _entries.size(); }
-    // Room for count attachments, so a reader that knows its total does not grow the index step by step.
-    void Reserve(size_t count) { _index.reserve(count); }
+    size_t Size() const;
 
-    struct Entry {
-        int slotIndex;
-        std::string ownName;  // the key when it differs from the attachment's own name
-        std::shared_ptr<const Attachment> attachment;
-        std::string_view Name() const {
-            return ownName.empty() ? std::string_view(attachment->Name()) : ownName;
-        }
-    };
-    const std::deque<Entry>& Entries() const { return _entries; }
+    // A slot's whole table, shared with whoever else holds it (a negative slot index or a null table
+    // is refused with std::invalid_argument); it replaces what the slot had.
+    void SetSlotAttachments(int slotIndex, std::shared_ptr<const SlotAttachments> table);
+    // Null for a slot without attachments.
+    std::shared_ptr<const SlotAttachments> SlotTable(int slotIndex) const;
 
 private:
-    struct Key {
-        int slot;
-        std::string_view name;  // views the entry's name: entries never move
-        friend bool operator==(const Key&, const Key&) = default;
-    };
-    struct KeyHash {
-        size_t operator()(const Key& k) const {
-            return std::hash<std::string_view>{}(k.name) ^
-                   (static_cast<size_t>(k.slot) * 0x9E3779B97F4A7C15ULL);
-        }
+    struct Slot {
+        std::shared_ptr<const SlotAttachments> table;
+        bool own = false;  // made by this skin, so it may change it while nobody shares it
     };
     std::string _name;
-    std::deque<Entry> _entries;
-    std::unordered_map<Key, size_t, KeyHash> _index;
+    std::vector<Slot> _slots;
 };
 
 class SkeletonData {

@@ -158,7 +158,7 @@ TEST(SampleConfiguration, HoldsEveryKeyWithAValidValue) {
     for (const char* key : {"maxMmrDifToMatch", "poisonDamage"}) {
         EXPECT_TRUE(config.GetInt32(key)) << key;
     }
-    for (const char* key : {"maxNumberOfNotFullMatchesPerType", "boosterLifeToRecover", "boosterBoxFactor",
+    for (const char* key : {"maxNumberOfNotFullMatchesPerType", "maxPeersPerAddress", "boosterLifeToRecover", "boosterBoxFactor",
                             "poisonTicks", "maxPoisonStacks", "featherDamage", "maxFeatherStacks"}) {
         EXPECT_TRUE(config.GetInt16(key)) << key;
     }
@@ -169,7 +169,7 @@ TEST(SampleConfiguration, HoldsEveryKeyWithAValidValue) {
     for (const char* key : {"webServiceUrl", "webServiceDevelopmentUrl"}) {
         EXPECT_THAT(config.GetProperty(key).value_or(""), ::testing::StartsWith("http://127.0.0.1:")) << key;
     }
-    EXPECT_EQ(config.Properties().size(), 19u);
+    EXPECT_EQ(config.Properties().size(), 20u);
 }
 
 }  // namespace

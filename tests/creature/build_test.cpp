@@ -254,5 +254,57 @@ TEST_F(SampleSetBuilds, SpawningIntoComponents) {
     EXPECT_EQ(empty.Skeleton(), nullptr);
 }
 
+// Mystic bodies carry their marks (about 1,200 attachments): creatures built on the same body
+// share those slots' tables, read once, and see exactly what a reading without sharing gives.
+TEST_F(SampleSetBuilds, CreaturesOfOneBodyShareTheMarksTablesAndReadAlike) {
+    auto genes = [](uint32_t value) {
+        GenesEncoder e;
+        for (int block = 0; block < 6; ++block) {
+            e.Part(block, 1, value + static_cast<uint32_t>(block), block == 5 ? 1 : 0);
+        }
+        return e.Genes().ToHex();
+    };
+    const auto* builder = entry->Builder();
+    auto first = builder->BuildSpineFromGene(std::string("12"), genes(0), 0.01F, false);
+    auto second = builder->BuildSpineFromGene(std::string("345"), genes(1), 0.01F, false);
+    ASSERT_TRUE(first.Ok());
+    ASSERT_TRUE(second.Ok());
+    const s2d::SkeletonData& a = *first.skeletonDataAsset->skeletonData;
+    const s2d::SkeletonData& b = *second.skeletonDataAsset->skeletonData;
+    for (const char* slot : {"body-class", "body-id-a", "body-id-f"}) {
+        SCOPED_TRACE(slot);
+        auto table = a.defaultSkin->SlotTable(a.FindSlot(slot));
+        ASSERT_NE(table, nullptr);
+        EXPECT_GT(table->Size(), 5U);
+        EXPECT_EQ(b.defaultSkin->SlotTable(b.FindSlot(slot)), table);
+    }
+
+    // The same creature read without any sharing: every slot holds the same attachments.
+    const auto* store = builder->vorpelMixerMaterials->GetMixerStuff(VorpelFormType::Normal);
+    mixer::MixedSkeletonData mixed = store->GenerateAssetLite(second.adultCombo, "");
+    const auto& atlas = builder->vorpelMixerMaterials->GetSingleSplatAtlasAsset(VorpelFormType::Normal)->atlas;
+    SkeletonMixed plainReader({&atlas});
+    plainReader.Scale = 0.01F;
+    auto alone = plainReader.ReadSkeletonData(&mixed, true);
+    ASSERT_EQ(alone->slots.size(), b.slots.size());
+    size_t compared = 0;
+    for (const auto& sampleSkin : mixed.skins) {
+        for (const auto& [slotName, attachments] : sampleSkin->attachments) {
+            const int slot = alone->FindSlot(slotName);
+            for (const auto& [name, record] : attachments) {
+                const s2d::Attachment* want = alone->defaultSkin->GetAttachment(slot, name);
+                const s2d::Attachment* got = b.defaultSkin->GetAttachment(slot, name);
+                ASSERT_EQ(want == nullptr, got == nullptr) << slotName << " " << name;
+                if (want == nullptr) continue;
+                EXPECT_EQ(want->Name(), got->Name());
+                EXPECT_EQ(want->Type(), got->Type());
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, alone->defaultSkin->Size());
+    EXPECT_EQ(b.defaultSkin->Size(), alone->defaultSkin->Size());
+}
+
 }  // namespace
 }  // namespace creature

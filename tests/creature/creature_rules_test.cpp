@@ -9,6 +9,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
+#include "tests/creature/creature_model_sets.h"
 
 namespace creature {
 namespace {
@@ -202,24 +203,8 @@ TEST(VorpelBuilder, ComboValuesSplitIntoRaceAndNumber) {
     }
 }
 
-// The creature-model sets, with the catalogue's field names.
-struct Model {
-    std::string Type, Model3D;
-};
-struct Number {
-    std::string Index;
-    std::vector<Model> PartType;
-};
-struct Race {
-    std::string RaceName;
-    std::vector<Number> Parts;
-};
-struct PartsDb {
-    std::vector<Race> PartsByRace;
-};
-struct BodiesDb {
-    std::vector<Model> BodyByType;
-};
+using creature::testing::BodiesDb;
+using creature::testing::PartsDb;
 
 TEST(VorpelBuilder, PlacesPaintsAndOutlinesEachPart) {
     PartsDb parts{{{"beast",

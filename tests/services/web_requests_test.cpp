@@ -328,14 +328,16 @@ TEST_F(WebRequestsTest, SignUpLogInAndAMatchEndLogNoPasswordTokenTicketOrKey) {
     server.GetMMR(token->id, {}, [&](auto r) { mmr = r; });
     std::optional<std::optional<EnergyJson>> energy;
     client.RefreshEnergy(token->id, 12, {}, [&](auto e) { energy = e; });
-    std::optional<DeliveryOutcome> upload;
-    server.UploadRanking("match-carol", {{token->id, "carol", 3, 1044, false}}, {}, {},
-                         [&](DeliveryOutcome o) { upload = o; });
-    ASSERT_TRUE(rig.RunUntil([&] { return mmr && energy && upload; }));
+    // The service answers on several threads: the rating is read before the match's scores replace it.
+    ASSERT_TRUE(rig.RunUntil([&] { return mmr && energy; }));
     ASSERT_TRUE(*mmr);
     EXPECT_EQ((*mmr)->score, 0);
     ASSERT_TRUE(*energy);
     EXPECT_EQ((*energy)->EnergyCount, 5);
+    std::optional<DeliveryOutcome> upload;
+    server.UploadRanking("match-carol", {{token->id, "carol", 3, 1044, false}}, {}, {},
+                         [&](DeliveryOutcome o) { upload = o; });
+    ASSERT_TRUE(rig.RunUntil([&] { return upload.has_value(); }));
     EXPECT_EQ(*upload, DeliveryOutcome::Delivered);
     EXPECT_EQ(rig.Api->FindUser("carol")->MMR, 1044);
 

@@ -270,10 +270,9 @@ def build():
         "shoulders.json": {"ShouldersByRace": shoulders},
         "tails.json": {"Tails": tails},
         "vorpels.json": {"VorpelsByRace": vorpels},
-        # Creature-model sets: the 3D creature builder fills them in later.
-        "vorpel_bodies.json": {"BodyByType": []},
+        "vorpel_bodies.json": {"BodyByType": creature_bodies()},
         "vorpel_parts.json": {"PartsByRace": [
-            {"RaceName": race, "RaceType": race, "Parts": []} for race in RACES]},
+            {"RaceName": slug(race), "RaceType": race, "Parts": creature_parts()} for race in RACES]},
         "vorpel_body_types.json": {"Type": 0, "BodyTypes": []},
         "limits.json": {"MaxPartLevel": MAX_PART_LEVEL, "MaxPilotStat": MAX_PILOT_STAT},
     }
@@ -284,9 +283,42 @@ def build():
                 for e in entries:
                     templates[e["Prefab"]] = template(e["Prefab"].split("/")[-2] + "_" +
                                                       e["Prefab"].split("/")[-1], "")
+    for model in creature_models():
+        templates[model] = template(model.split("/")[-1], "")
     # The projectile templates the weapons name are authored by hand
     # (assets/templates/projectiles/README.md); the loader checks they exist.
     return sets, templates
+
+
+# The 3D pilot's pieces (tools/models writes their models under assets/models/creatures). A
+# creature's combo names its body by shape and each part as <class>-<number>, the number being the
+# part type's place in gene order and the part value ("23": ears of value 3), or <type place>0-mystic
+# for the mystic looks of eyes and tails. The group's RaceName is the class as the combo writes it.
+CREATURE_PART_TYPES = ["eyes", "mouth", "ears", "horn", "back", "tail"]
+CREATURE_PART_VALUES = 8
+CREATURE_BODY_SHAPES = ["round", "long", "stout", "lean"]
+
+
+def creature_bodies():
+    types = [shape + suffix for shape in CREATURE_BODY_SHAPES for suffix in ("", "-mystic")] + ["summer"]
+    return [{"Type": t, "Model3D": "creatures/body-" + t, "Model3DTool": ""} for t in types]
+
+
+def creature_parts():
+    parts = []
+    for place, kind in enumerate(CREATURE_PART_TYPES):
+        for value in range(CREATURE_PART_VALUES):
+            parts.append({"Index": "%d%d" % (place, value),
+                          "PartType": [{"Type": kind, "Model3D": "creatures/%s-%d" % (kind, value)}]})
+        if kind in ("eyes", "tail"):
+            parts.append({"Index": "%d0-mystic" % place,
+                          "PartType": [{"Type": kind, "Model3D": "creatures/%s-mystic" % kind}]})
+    return parts
+
+
+def creature_models():
+    return sorted({b["Model3D"] for b in creature_bodies()} |
+                  {t["Model3D"] for p in creature_parts() for t in p["PartType"]})
 
 
 def template(name, tag):

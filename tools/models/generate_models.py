@@ -2,7 +2,8 @@
 """Writes the game's 3D models as glTF 2.0 binaries (assets/models/**.glb):
 
   parts/<type>/<race>_<nn>   every part and pilot template the catalogue names
-  creatures/<part>           creature parts (white, tinted by the material)
+  creatures/<piece>          the 3D pilot's body shapes and part values (white,
+                             painted by the material)
   maps/<map>                 the scenery ring around each arena
   props/<name>               booster box, Quorl, start pad, zone marker, rock
   projectiles/<name>         every projectile template
@@ -326,42 +327,82 @@ def part_templates():
 WHITE = (1.0, 1.0, 1.0)
 
 
+# The 3D pilot's pieces, shared by every class (the builder paints them with the creature's
+# colours): a body per shape, and per part type one model per part value, plus the mystic looks of
+# eyes and tails. Every piece has its origin at the creature's feet, so the builder's holders all
+# sit at the root and each piece carries its own place on the body.
+PART_TYPES = ["eyes", "mouth", "ears", "horn", "back", "tail"]
+PART_VALUES = 8
+BODY_SHAPES = {
+    # name: (torso length, torso height, head radius, leg length)
+    "round": (0.55, 0.42, 0.24, 0.16),
+    "long": (0.75, 0.34, 0.21, 0.18),
+    "stout": (0.50, 0.50, 0.26, 0.12),
+    "lean": (0.62, 0.36, 0.20, 0.24),
+}
+HEAD = (0.0, 0.62, 0.38)  # the head's centre on every body: the face parts are placed around it
+
+
+def creature_body(length, height, head, leg, mystic=False, summer=False):
+    m = Mesh()
+    top = leg + height
+    m.box((0.0, leg + height / 2, 0.0), (0.42, height, length), WHITE)
+    for x in (-0.14, 0.14):
+        for z in (-length / 2 + 0.08, length / 2 - 0.08):
+            m.box((x, leg / 2, z), (0.1, leg, 0.1), WHITE)
+    m.sphere(HEAD, head, WHITE)
+    m.box((0.0, (top + HEAD[1]) / 2, 0.2), (0.2, 0.16, 0.16), WHITE)
+    if mystic:
+        m.sphere((0.0, top + 0.04, 0.0), 0.06, GLOW)
+    if summer:
+        m.cylinder((0.0, HEAD[1] + head, HEAD[2]), 0.2, 0.03, GLOW)
+        m.cylinder((0.0, HEAD[1] + head + 0.03, HEAD[2]), 0.1, 0.1, GLOW)
+    return m
+
+
+def creature_part(kind, value, mystic=False):
+    """A part of one value: its size and count grow with the value."""
+    m = Mesh()
+    grow = 1.0 + 0.08 * value
+    hx, hy, hz = HEAD
+    if kind == "eyes":
+        for side in (-1, 1):
+            m.sphere((0.1 * side, hy + 0.04, hz + 0.2), 0.05 * grow, WHITE)
+            m.sphere((0.1 * side, hy + 0.04, hz + 0.24), 0.025 * grow, GLOW if mystic else DARK)
+    elif kind == "mouth":
+        m.box((0.0, hy - 0.1, hz + 0.21), (0.12 * grow, 0.04, 0.05), WHITE)
+        if value % 2:
+            for side in (-1, 1):
+                m.cylinder((0.04 * side, hy - 0.12, hz + 0.22), 0.015, 0.05, GLOW, top_radius=0.0, axis="y")
+    elif kind == "ears":
+        for side in (-1, 1):
+            m.cylinder((0.14 * side, hy + 0.14, hz - 0.04), 0.06, 0.16 * grow, WHITE, top_radius=0.0)
+    elif kind == "horn":
+        for i in range(1 + value % 3):
+            m.cylinder((0.07 * (i - value % 3 / 2), hy + 0.18, hz + 0.06), 0.04, 0.14 * grow, WHITE, top_radius=0.0)
+    elif kind == "back":
+        for i in range(2 + value % 3):
+            m.cylinder((0.0, 0.58, 0.15 - 0.13 * i), 0.05, 0.13 * grow, WHITE, top_radius=0.0)
+    elif kind == "tail":
+        for i in range(3):
+            m.sphere((0.0, 0.45 + 0.06 * i * grow, -0.3 - 0.1 * i), (0.07 - 0.015 * i) * grow, WHITE)
+        if mystic:
+            m.sphere((0.0, 0.45 + 0.2 * grow, -0.62), 0.05, GLOW)
+    return m
+
+
 def creature_parts():
-    def ears():
-        m = Mesh()
-        for side in (-1, 1):
-            m.cylinder((0.15 * side, 0.0, 0.0), 0.08, 0.3, WHITE, top_radius=0.0)
-        return m
-
-    def eyes():
-        m = Mesh()
-        for side in (-1, 1):
-            m.sphere((0.1 * side, 0.0, 0.0), 0.06, WHITE)
-        return m
-
-    def horn():
-        m = Mesh()
-        m.cylinder((0.0, 0.0, 0.0), 0.07, 0.3, WHITE, top_radius=0.0)
-        return m
-
-    def mouth():
-        m = Mesh()
-        m.box((0.0, 0.0, 0.0), (0.18, 0.05, 0.06), WHITE)
-        return m
-
-    def back():
-        m = Mesh()
-        for i in range(3):
-            m.cylinder((0.0, 0.0, -0.12 * i), 0.06, 0.18, WHITE, top_radius=0.0)
-        return m
-
-    def tail_part():
-        m = Mesh()
-        for i in range(3):
-            m.sphere((0.0, 0.05 * i, -0.12 * i), 0.07 - 0.015 * i, WHITE)
-        return m
-
-    return {"ears": ears(), "eyes": eyes(), "horn": horn(), "mouth": mouth(), "back": back(), "tail": tail_part()}
+    out = {}
+    for shape, (length, height, head, leg) in BODY_SHAPES.items():
+        out["body-" + shape] = creature_body(length, height, head, leg)
+        out["body-" + shape + "-mystic"] = creature_body(length, height, head, leg, mystic=True)
+    out["body-summer"] = creature_body(*BODY_SHAPES["round"], summer=True)
+    for kind in PART_TYPES:
+        for value in range(PART_VALUES):
+            out["%s-%d" % (kind, value)] = creature_part(kind, value)
+    for kind in ("eyes", "tail"):
+        out[kind + "-mystic"] = creature_part(kind, 0, mystic=True)
+    return out
 
 
 def props():

@@ -45,5 +45,54 @@ TEST(OrderedMap, SetKeepsThePositionOfAnExistingKey) {
     EXPECT_EQ(*map.Find("a"), 2);
 }
 
+// Copies share one storage; whichever copy changes first takes its own, and the other keeps what
+// it had. Reading (iteration, a const look-up) never copies.
+TEST(SharedOrderedMap, CopiesShareUntilOneChanges) {
+    SharedOrderedMap<std::string, int> store{{"a", 1}, {"b", 2}};
+    SharedOrderedMap<std::string, int> taken = store;
+    EXPECT_EQ(taken.Identity(), store.Identity());
+    EXPECT_TRUE(store.Shared());
+    int sum = 0;
+    for (const auto& [key, value] : taken) sum += value;
+    EXPECT_EQ(sum, 3);
+    EXPECT_EQ(taken.Identity(), store.Identity());
+
+    struct Change {
+        const char* what;
+        void (*change)(SharedOrderedMap<std::string, int>&);
+    };
+    const Change changes[] = {
+        {"Set", [](auto& m) { m.Set("a", 10); }},
+        {"TryAdd", [](auto& m) { m.TryAdd("c", 3); }},
+        {"operator[]", [](auto& m) { m["b"] = 20; }},
+        {"Find for writing", [](auto& m) { *m.Find("a") = 10; }},
+        {"clear", [](auto& m) { m.clear(); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        SharedOrderedMap<std::string, int> copy = store;
+        c.change(copy);
+        EXPECT_NE(copy.Identity(), store.Identity());
+        EXPECT_EQ(store.size(), 2U);
+        EXPECT_EQ(*store.Find("a"), 1);
+        EXPECT_EQ(*store.Find("b"), 2);
+        EXPECT_FALSE(store.Contains("c"));
+    }
+    // A look-up of a missing key for writing changes nothing, so nothing is copied.
+    SharedOrderedMap<std::string, int> copy = store;
+    EXPECT_EQ(copy.Find("missing"), nullptr);
+    EXPECT_EQ(copy.Identity(), store.Identity());
+    // A map nobody shares changes in place.
+    SharedOrderedMap<std::string, int> alone{{"x", 1}};
+    const void* before = alone.Identity();
+    alone.Set("y", 2);
+    EXPECT_EQ(alone.Identity(), before);
+    EXPECT_EQ(alone.At(1).first, "y");
+    const SharedOrderedMap<std::string, int> none;
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(none.Find("x"), nullptr);
+    EXPECT_EQ(none.begin(), none.end());
+}
+
 }  // namespace
 }  // namespace creature

@@ -154,6 +154,38 @@ TEST(Skeleton, SkinsAndAttachments) {
     EXPECT_FALSE(s.SetSkin("none such"));
 }
 
+// Two skins holding one slot table: a change to either is its own, the other keeps the table.
+TEST(Skeleton, SkinsShareSlotTablesUntilOneChanges) {
+    auto open = std::make_shared<RegionAttachment>("open");
+    auto shut = std::make_shared<RegionAttachment>("shut");
+    Skin first("first");
+    first.SetAttachment(2, "open", open);
+    Skin second("second");
+    second.SetSlotAttachments(4, first.SlotTable(2));
+    EXPECT_EQ(second.SlotTable(4), first.SlotTable(2));
+    EXPECT_EQ(second.GetAttachment(4, "open"), open.get());
+    EXPECT_EQ(second.GetAttachment(2, "open"), nullptr);
+
+    second.SetAttachment(4, "shut", shut);
+    EXPECT_EQ(second.GetAttachment(4, "shut"), shut.get());
+    EXPECT_EQ(first.GetAttachment(2, "shut"), nullptr);
+    EXPECT_NE(second.SlotTable(4), first.SlotTable(2));
+
+    // The table's maker changes its own copy while another skin holds the table.
+    Skin third("third");
+    third.SetSlotAttachments(0, first.SlotTable(2));
+    first.SetAttachment(2, "open", shut);
+    EXPECT_EQ(third.GetAttachment(0, "open"), open.get());
+    EXPECT_EQ(first.GetAttachment(2, "open"), shut.get());
+    EXPECT_EQ(first.Size(), 1U);
+    EXPECT_EQ(second.Size(), 2U);
+
+    EXPECT_THROW(third.SetSlotAttachments(-1, first.SlotTable(2)), std::invalid_argument);
+    EXPECT_THROW(third.SetSlotAttachments(1, nullptr), std::invalid_argument);
+    EXPECT_EQ(third.SlotTable(7), nullptr);
+    EXPECT_EQ(third.GetAttachment(-3, "open"), nullptr);
+}
+
 TEST(Atlas, PagesRegionsAndRefusedNames) {
     const char* text =
         "\npage-1.png\nsize: 100,50\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"

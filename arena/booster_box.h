@@ -1,0 +1,61 @@
+#pragma once
+// A booster box: stands at a box point of the map, loses life to shots of its
+// own match and, once broken, leaves one booster item behind.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "mech/stats_damage.h"
+#include "net/guid.h"
+#include "net/networked_component.h"
+#include "net/remote_call.h"
+#include "net/synced.h"
+
+namespace arena {
+
+// The damage a box takes from one hit, before its life is touched: the
+// compatibility factor and feather bonus of the attacker, rounded up, plus
+// the bleeding share of the life left.
+int32_t BoxHitDamage(const mech::DamageRecord& hit, float compatibility, int16_t featherBonus, int16_t life);
+
+class BoosterBox : public net::NetworkedComponent {
+public:
+    // Its hit numbers share the mech's call name and arguments.
+    static constexpr std::string_view kNetworkName = "BoosterBox";
+    static constexpr double kActivationDelay = 0.2;
+    static constexpr double kRemoveDelay = 0.1;
+
+    net::Synced<int16_t> Life{this, "Life", nullptr, int16_t{100}};
+
+    bool Active = false;
+    int32_t MaxLife = 0;
+    // Shows hit numbers on the client that hit; boxes break with or without it.
+    bool HasPopUp = true;
+    // Leaves the booster item when the box breaks (set by whoever spawned it).
+    std::function<void(BoosterBox&)> SpawnBooster;
+
+    void Start() override;
+    // Sets the match key; the box takes hits 0.2 s later.
+    void ActiveEnergyBox(const net::Guid& matchKey);
+    // A projectile's hit. Returns the damage dealt.
+    int32_t Damage(const mech::DamageRecord& hit, const mech::Attacker& attacker);
+    // A damage-over-time tick of a poison on the box.
+    void DOT(int32_t damagePower, bool critical, uint32_t sourceNetId);
+    void DamageBox(int32_t damage, bool critical, uint32_t sourceNetId);
+    bool Broken() const { return _broken; }
+
+    void RPCShowHitText(int16_t damage, bool critical, uint32_t sourceNetId) {
+        kRPCShowHitText.Send(*this, damage, critical, sourceNetId);
+    }
+    static const net::ClientCall<BoosterBox, int16_t, bool, uint32_t> kRPCShowHitText;
+
+private:
+    void HandleRPCShowHitText(int16_t damage, bool critical, uint32_t sourceNetId);
+    bool _broken = false;
+};
+
+inline const net::ClientCall<BoosterBox, int16_t, bool, uint32_t> BoosterBox::kRPCShowHitText{
+    "RPCShowHitText", &BoosterBox::HandleRPCShowHitText};
+
+}  // namespace arena

@@ -1,0 +1,131 @@
+// Many whole matches against one dedicated server process on loopback: the
+// real web service stand-in, the server with its match maker, and six scripted
+// clients per match that sign up, search, fill public matches and walk their
+// mechs. Once every match runs, the server alone is measured:
+//   - CPU per mech per tick: the thread's CPU time inside the server's frames
+//     (lobby, network and every match World), over the fixed steps they made;
+//   - heap per match: what the server's frames allocated while the matches were
+//     made and begun, divided by the matches;
+//   - bytes per client and second each way on the wire (ENet's framing included).
+// The clients run in the same process but outside the measured frames.
+//
+//   matches_load [--matches 50] [--seconds 10]   (figures on stderr; the log goes nowhere
+//                                                unless MATCHES_LOAD_LOG is set)
+
+#include <malloc.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/core/log.h"
+#include "net/enet_transport.h"
+#include "tests/e2e/match_rig.h"
+
+namespace {
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int matches = 50;
+    double seconds = 10.0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--matches") == 0) matches = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[i + 1]);
+    }
+    if (matches < 1 || seconds <= 0.0) {
+        std::fprintf(stderr, "usage: matches_load [--matches N] [--seconds S]\n");
+        return 2;
+    }
+    // The lobby's lines would drown the figures, which go to stderr.
+    if (!std::getenv("MATCHES_LOAD_LOG") && !std::freopen("/dev/null", "w", stdout)) return 1;
+
+    // Matches that go on: no zone, no end check while measured.
+    app::ServerOptions options = e2e::QuickMatches();
+    options.Zone.FirstPause = 1e6f;
+    options.MatchTiming.FirstCheck = 1e6;
+    options.Transport.MaxConnections = static_cast<size_t>(matches) * 6 + 16;
+    e2e::MatchRig rig(options);
+    if (!rig.StartServer()) {
+        std::fprintf(stderr, "the server did not start\n");
+        return 1;
+    }
+
+    size_t serverHeap = 0;
+    auto serverFrame = [&] {
+        const size_t before = HeapInUse();
+        rig.Server->Frame();
+        const size_t after = HeapInUse();
+        if (after > before) serverHeap += after - before;
+    };
+    auto frame = [&] {
+        serverFrame();
+        for (auto& client : rig.Clients) client->Frame();
+        rig.Service.World.Frame();
+    };
+    // Matches fill with players only: the lobby stage adds no bots while they come.
+    rig.Server->Matches()->Settings.LobbyStage.TimeToClose = 32000;
+    const int humans = matches * 6;
+    // Accounts first (the slow part: the service hashes each password), then
+    // every player logs in, takes its ticket and connects at once.
+    for (int i = 0; i < humans; ++i) {
+        const std::string name = "load" + std::to_string(i);
+        rig.Accounts->SignUp(name, "pass-" + name + "-9");
+        rig.Service.Api->ConfirmUser(name);
+    }
+    for (int i = 0; i < humans; ++i) {
+        const std::string name = "load" + std::to_string(i);
+        const auto account = rig.Accounts->LogIn(name, "pass-" + name + "-9").value_or(scripted::Account{});
+        rig.Connect({account.Name, account.Id, rig.Accounts->Ticket(), scripted::ClientRole::PublicPlayer});
+        frame();
+    }
+    size_t mechs = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+        frame();
+        mechs = 0;
+        for (auto& client : rig.Clients) mechs += client->OwnMech() ? 1 : 0;
+        if (mechs == static_cast<size_t>(humans) && rig.Server->Hosting()->RunningMatches() == static_cast<size_t>(matches))
+            break;
+    }
+    if (mechs != static_cast<size_t>(humans)) {
+        std::fprintf(stderr, "only %zu of %d mechs came into play\n", mechs, humans);
+        return 1;
+    }
+    const size_t heapPerMatch = serverHeap / static_cast<size_t>(matches);
+
+    const net::WireTraffic wire0 = rig.Server->Transport()->Traffic();
+    double cpu = 0.0;
+    const double world0 = rig.Clock.Now();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        const double c0 = ThreadCpuSeconds();
+        rig.Server->Frame();
+        cpu += ThreadCpuSeconds() - c0;
+        for (auto& client : rig.Clients) client->Frame();
+        rig.Service.World.Frame();
+    }
+    const double elapsed = rig.Clock.Now() - world0;
+    const net::WireTraffic wire1 = rig.Server->Transport()->Traffic();
+    const double ticks = elapsed / engine::World::kFixedDeltaTime;
+    const double perMechTick = cpu / ticks / static_cast<double>(humans);
+    const double clientSeconds = elapsed * humans;
+
+    std::fprintf(stderr, "%d matches, %d scripted clients, %.1f s measured (%.0f ticks)\n", matches, humans, elapsed, ticks);
+    std::fprintf(stderr, "  server CPU per mech per tick: %.2f us (budget 16.7 us)\n", perMechTick * 1e6);
+    std::fprintf(stderr, "  server heap per match: %.1f kB (budget 2048 kB)\n", static_cast<double>(heapPerMatch) / 1024.0);
+    std::fprintf(stderr, "  per client on the wire: down %.0f B/s (budget 2048), up %.0f B/s (budget 1024)\n",
+                static_cast<double>(wire1.BytesSent - wire0.BytesSent) / clientSeconds,
+                static_cast<double>(wire1.BytesReceived - wire0.BytesReceived) / clientSeconds);
+    return 0;
+}

@@ -1,0 +1,336 @@
+// Every lobby command a client can send, forged: each is refused at the
+// boundary, and the server and an honest match beside it carry on.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/clock.h"
+#include "engine/scene/world.h"
+#include "lobby/match_maker.h"
+#include "lobby/mirror_players_controller.h"
+#include "lobby/player.h"
+#include "net/memory_transport.h"
+#include "net/network_client.h"
+#include "net/network_identity.h"
+#include "net/network_server.h"
+#include "tests/support/net_rig.h"
+
+namespace lobby {
+namespace {
+
+using MirrorLobby::Player;
+
+struct Side {
+    engine::ManualClock Clock;
+    std::unique_ptr<engine::World> World = std::make_unique<engine::World>(Clock, 5);
+};
+
+// Confirms a ticket "ok:<id>" as the account <id>; anything else is unknown.
+class FakeServices : public LobbyServices {
+public:
+    std::vector<std::string> Banned, Disabled;
+    void ConfirmIdentity(const std::string& ticket, Asker,
+                         std::function<void(std::optional<ConfirmedPlayer>)> done) override {
+        if (ticket.rfind("ok:", 0) != 0) return done(std::nullopt);
+        const std::string id = ticket.substr(3);
+        done(ConfirmedPlayer{id, "user-" + id, id.rfind("admin", 0) == 0});
+    }
+    void GetMMR(const std::string&, Asker, std::function<void(std::optional<PlayerRating>)> done) override {
+        done(PlayerRating{1000, 1});
+    }
+    void BanPlayer(const std::string& id, const std::string&) override { Banned.push_back(id); }
+    void DisableAccount(const std::string& id, const std::string&) override { Disabled.push_back(id); }
+};
+
+class FakeHost : public MatchHost {
+public:
+    int Spawns = 0;
+    engine::GameObject* SpawnPlayerMech(Player&, const mech::ClientLoadout&) override {
+        ++Spawns;
+        return nullptr;
+    }
+    void DestroyMech(engine::GameObject&) override {}
+};
+
+class LobbyRig : public testsupport::NetRig<Side> {
+public:
+    LobbyRig() {
+        Server = &ServerWorld().AddSystem(std::make_unique<net::NetworkServer>(_network.CreateServer()));
+        Server->PlayerFactory = [this](net::ConnectionId) { return &MirrorLobby::BuildPlayerObject(ServerWorld()); };
+        auto& shell = ServerWorld().CreateGameObject("Lobby");
+        Maker = &shell.AddComponent<MatchMaker>();
+        Players = &shell.AddComponent<MirrorPlayersController>();
+        Players->RequestDisableAccount = [this](Player& p) { Services.DisableAccount(p.PlayerDatabaseId.Get(), ""); };
+        Player::Services = &Services;
+        Player::Host = &Host;
+        Player::ServerVersion = "1.0";
+        EXPECT_TRUE(Server->Start(0));
+        Step();
+    }
+    ~LobbyRig() {
+        Player::Services = nullptr;
+        Player::Host = nullptr;
+        Server->Stop();
+    }
+
+    size_t AddClient() {
+        auto& client = AddClientSide(_network.CreateClient());
+        client.RegisterSpawnHandler(Player::kTemplateId,
+                                    [](engine::World& w) { return &MirrorLobby::BuildPlayerObject(w); });
+        EXPECT_TRUE(client.Connect("", Server->Port()));
+        Step(5);
+        return Clients.size() - 1;
+    }
+    Player* OnClient(size_t i) const {
+        net::NetworkIdentity* identity = Clients.at(i)->LocalPlayer();
+        return identity ? identity->GetComponent<Player>() : nullptr;
+    }
+    Player* OnServer(size_t i) const {
+        const auto connections = Server->Connections();
+        if (i >= connections.size()) return nullptr;
+        net::NetworkIdentity* identity = Server->PlayerOf(connections[i]);
+        return identity ? identity->GetComponent<Player>() : nullptr;
+    }
+    // A client identified as account `id` (and its rating fetched).
+    size_t Identified(const std::string& id) {
+        const size_t i = AddClient();
+        OnClient(i)->CmdSetPlayerInitialInfo("name-" + id, id, false, "ok:" + id);
+        Step(3);
+        OnClient(i)->CmdGetMMR();
+        Step(3);
+        return i;
+    }
+
+    FakeServices Services;
+    FakeHost Host;
+    MatchMaker* Maker = nullptr;
+    MirrorPlayersController* Players = nullptr;
+
+private:
+    net::MemoryNetwork _network;
+};
+
+// An honest public match of two, which every attack must leave alone.
+struct Bystanders {
+    explicit Bystanders(LobbyRig& rig) {
+        host = rig.Identified("host");
+        rig.OnClient(host)->CmdHostGame(true, MatchMode::LAST_STANDING, MatchTeamMode::ALONE, true, true, 0);
+        rig.Step(3);
+        joiner = rig.Identified("joiner");
+        rig.OnClient(joiner)->CmdSearchGame(MatchMode::LAST_STANDING, MatchTeamMode::ALONE);
+        rig.Step(3);
+        matchId = rig.OnServer(host)->MatchId.Get();
+    }
+    void ExpectUntouched(LobbyRig& rig) const {
+        auto match = rig.Maker->FindMatch(matchId);
+        ASSERT_NE(match, nullptr);
+        EXPECT_EQ(match->Players->size(), 2u);
+        EXPECT_FALSE(match->InMatch);
+        EXPECT_TRUE(rig.Clients[host]->IsConnected());
+        EXPECT_TRUE(rig.Clients[joiner]->IsConnected());
+    }
+    size_t host = 0, joiner = 0;
+    std::string matchId;
+};
+
+struct Attack {
+    const char* Name;
+    // Runs the attack from a connection that has been through `identified` first.
+    bool Identified;
+    std::function<void(LobbyRig&, Player& attacker, const Bystanders&)> Send;
+    std::function<void(LobbyRig&, Player* server, size_t client, const Bystanders&)> Check;
+};
+
+TEST(LobbyBoundary, ForgedCommandsAreRefusedAndNothingElseChanges) {
+    const Attack attacks[] = {
+        {"a command before the identity is confirmed", false,
+         [](LobbyRig&, Player& a, const Bystanders&) {
+             a.CmdHostGame(false, MatchMode::LAST_STANDING, MatchTeamMode::ALONE, true, true, 0);
+             a.CmdSearchGame(MatchMode::LAST_STANDING, MatchTeamMode::ALONE);
+             a.CmdSearchGameToSpectate();
+         },
+         [](LobbyRig& rig, Player* s, size_t, const Bystanders&) {
+             EXPECT_EQ(rig.Maker->Matches().size(), 1u);
+             EXPECT_FALSE(s->Searching());
+             EXPECT_EQ(s->CurrentMatch.Get(), nullptr);
+         }},
+        {"a ticket the web service does not confirm", false,
+         [](LobbyRig&, Player& a, const Bystanders&) { a.CmdSetPlayerInitialInfo("x", "7", false, "forged"); },
+         [](LobbyRig& rig, Player*, size_t c, const Bystanders&) {
+             rig.Step(60);  // the server closes the connection itself after its message
+             EXPECT_FALSE(rig.Clients[c]->IsConnected());
+         }},
+        {"a confirmed ticket of another account", false,
+         [](LobbyRig&, Player& a, const Bystanders&) { a.CmdSetPlayerInitialInfo("x", "victim", false, "ok:me"); },
+         [](LobbyRig& rig, Player* s, size_t c, const Bystanders&) {
+             EXPECT_FALSE(s->IdentityConfirmed());
+             rig.Step(60);
+             EXPECT_FALSE(rig.Clients[c]->IsConnected());
+         }},
+        {"a name with control characters", false,
+         [](LobbyRig&, Player& a, const Bystanders&) { a.CmdSetPlayerInitialInfo("bad\nname", "8", false, "ok:8"); },
+         [](LobbyRig&, Player* s, size_t, const Bystanders&) { EXPECT_FALSE(s->IdentityConfirmed()); }},
+        {"a second identify", true,
+         [](LobbyRig&, Player& a, const Bystanders&) { a.CmdSetPlayerInitialInfo("again", "other", true, "ok:admin"); },
+         [](LobbyRig& rig, Player* s, size_t c, const Bystanders&) {
+             EXPECT_EQ(s->PlayerDatabaseId.Get(), "attacker");
+             EXPECT_FALSE(s->IsRoomManager());
+             EXPECT_TRUE(rig.Players->IsListed(*s));
+             EXPECT_TRUE(rig.Services.Disabled.empty());  // never refused because of itself
+             EXPECT_TRUE(rig.Clients[c]->IsConnected());
+         }},
+        {"modes outside the enumerations and two-player teams", true,
+         [](LobbyRig&, Player& a, const Bystanders&) {
+             a.CmdHostGame(true, static_cast<MatchMode>(9), MatchTeamMode::ALONE, true, true, 0);
+             a.CmdHostGame(true, MatchMode::LAST_STANDING, static_cast<MatchTeamMode>(-3), true, true, 0);
+             a.CmdHostGame(false, MatchMode::LAST_STANDING, MatchTeamMode::TWO_PLAYERS_TEAM, true, true, 0);
+             a.CmdHostGame(false, MatchMode::TRAINING, MatchTeamMode::THREE_PLAYERS_TEAM, true, true, 0);
+             a.CmdSearchGame(MatchMode::TUTORIAL, MatchTeamMode::ALONE);
+         },
+         [](LobbyRig& rig, Player* s, size_t, const Bystanders&) {
+             EXPECT_EQ(rig.Maker->Matches().size(), 1u);
+             EXPECT_EQ(s->CurrentMatch.Get(), nullptr);
+         }},
+        {"hosting without playing and without the right", true,
+         [](LobbyRig&, Player& a, const Bystanders&) {
+             a.CmdHostGame(false, MatchMode::LAST_STANDING, MatchTeamMode::ALONE, false, true, 0);
+         },
+         [](LobbyRig& rig, Player*, size_t, const Bystanders&) { EXPECT_EQ(rig.Maker->Matches().size(), 1u); }},
+        {"a wider rating window than the server offered", true,
+         [](LobbyRig&, Player& a, const Bystanders&) {
+             a.CmdHostGame(true, MatchMode::LAST_STANDING, MatchTeamMode::ALONE, true, true, 1000000);
+         },
+         [](LobbyRig& rig, Player* s, size_t, const Bystanders&) {
+             ASSERT_EQ(rig.Maker->Matches().size(), 2u);
+             EXPECT_EQ(rig.Maker->StageOf(s->MatchId.Get())->ExtraMMRAllowed(), 0);
+         }},
+        {"a second membership", true,
+         [](LobbyRig& rig, Player& a, const Bystanders& b) {
+             a.CmdHostGame(false, MatchMode::LAST_STANDING, MatchTeamMode::ALONE, true, true, 0);
+             rig.Step(3);
+             a.CmdHostGame(false, MatchMode::LAST_STANDING, MatchTeamMode::ALONE, true, true, 0);
+             a.CmdSearchGame(MatchMode::LAST_STANDING, MatchTeamMode::ALONE);
+             a.CmdSearchGameToSpectateById(b.matchId);
+             a.CmdJoinToPrivateMatch(b.matchId);
+         },
+         [](LobbyRig& rig, Player* s, size_t, const Bystanders& b) {
+             EXPECT_EQ(rig.Maker->Matches().size(), 2u);
+             EXPECT_FALSE(s->Searching());
+             EXPECT_FALSE(rig.Maker->FindMatch(b.matchId)->Spectators->size());
+         }},
+        {"malformed and guessed match identifiers", true,
+         [](LobbyRig& rig, Player& a, const Bystanders& b) {
+             for (const char* id : {"<script>", "", "abcde", "ZZZZZ", "YYYYY", "XXXXX", "WWWWW"}) {
+                 a.CmdJoinToPrivateMatch(id);
+                 rig.Step(2);
+             }
+             // Rate-limited now: even a live identifier is not looked up.
+             a.CmdSearchGameToSpectateById(b.matchId);
+         },
+         [](LobbyRig& rig, Player* s, size_t, const Bystanders& b) {
+             EXPECT_EQ(s->CurrentMatch.Get(), nullptr);
+             EXPECT_TRUE(rig.Maker->FindMatch(b.matchId)->Spectators->empty());
+         }},
+        {"starting, kicking and banning in another's match", true,
+         [](LobbyRig&, Player& a, const Bystanders& b) {
+             a.CmdStartMatchByCommand(b.matchId);
+             a.CmdKickPlayer(1);
+             a.CmdBanPlayer(2);
+         },
+         [](LobbyRig& rig, Player*, size_t, const Bystanders&) { EXPECT_TRUE(rig.Services.Banned.empty()); }},
+        {"a mech outside a begun match, and watching nothing", true,
+         [](LobbyRig&, Player& a, const Bystanders&) {
+             a.CmdInitializePlayer(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+             a.CmdInitializeSpectator();
+         },
+         [](LobbyRig& rig, Player* s, size_t, const Bystanders&) {
+             EXPECT_EQ(rig.Host.Spawns, 0);
+             EXPECT_FALSE(s->InMatch.Get());
+         }},
+        {"an oversized creature record", true,
+         [](LobbyRig&, Player& a, const Bystanders&) {
+             auto vorpel = std::make_shared<mech::VorpelInfo>("v", "n", std::string(5000, 'f'), 1, 1, 1, 1, "Beast");
+             a.CmdSetVorpelInfo(vorpel);
+         },
+         [](LobbyRig&, Player* s, size_t, const Bystanders&) { EXPECT_EQ(s->VorpelInfo.Get(), nullptr); }},
+    };
+    for (const Attack& attack : attacks) {
+        SCOPED_TRACE(attack.Name);
+        LobbyRig rig;
+        Bystanders bystanders(rig);
+        const size_t attacker = attack.Identified ? rig.Identified("attacker") : rig.AddClient();
+        Player* server = rig.OnServer(attacker);
+        ASSERT_NE(server, nullptr);
+        attack.Send(rig, *rig.OnClient(attacker), bystanders);
+        rig.Step(5);
+        attack.Check(rig, rig.OnServer(attacker) ? rig.OnServer(attacker) : server, attacker, bystanders);
+        EXPECT_TRUE(rig.Server->Active());
+        bystanders.ExpectUntouched(rig);
+    }
+}
+
+TEST(LobbyBoundary, ReadyIsOneFlagAndOnlyRealChangesAreRelayed) {
+    LobbyRig rig;
+    Bystanders b(rig);
+    int relayed = 0;
+    Player* seenByHost = nullptr;
+    for (size_t i = 0; i < rig.ClientWorld(b.host).ObjectCount(); ++i)
+        if (auto* p = rig.ClientWorld(b.host).ObjectAt(i).GetComponent<Player>(); p && !p->IsLocalPlayer()) seenByHost = p;
+    ASSERT_NE(seenByHost, nullptr);
+    seenByHost->Events.ReadyPlayerCountUpdated = [&](bool) { ++relayed; };
+    for (bool ready : {true, true, true, false, false, true}) {
+        rig.OnClient(b.joiner)->CmdReadyPlayerCountUpdated(ready);
+        rig.Step(2);
+    }
+    EXPECT_EQ(relayed, 3);
+    EXPECT_TRUE(rig.OnServer(b.joiner)->Ready());
+}
+
+TEST(LobbyBoundary, TheStartCommandNeedsEveryPlayerReady) {
+    LobbyRig rig;
+    const size_t host = rig.Identified("host");
+    rig.OnClient(host)->CmdHostGame(false, MatchMode::LAST_STANDING, MatchTeamMode::ALONE, true, true, 0);
+    rig.Step(3);
+    const size_t joiner = rig.Identified("joiner");
+    const std::string id = rig.OnServer(host)->MatchId.Get();
+    rig.OnClient(joiner)->CmdJoinToPrivateMatch(id);
+    rig.Step(3);
+    rig.OnClient(host)->CmdReadyPlayerCountUpdated(true);
+    rig.OnClient(host)->CmdStartMatchByCommand(id);
+    rig.Step(3);
+    EXPECT_FALSE(rig.Maker->FindMatch(id)->InMatch);
+    rig.OnClient(joiner)->CmdReadyPlayerCountUpdated(true);
+    rig.OnClient(joiner)->CmdStartMatchByCommand(id);
+    rig.Step(3);
+    EXPECT_TRUE(rig.Maker->FindMatch(id)->InMatch);
+}
+
+TEST(LobbyBoundary, OneConnectionPerAccountUnlessTheOlderHasGoneSilent) {
+    LobbyRig rig;
+    const size_t first = rig.Identified("same");
+    std::vector<MirrorMessage> messages;
+    rig.OnClient(first)->Events.DisconnectWithMessage = [&](MirrorMessage m) { messages.push_back(m); };
+    const size_t second = rig.Identified("same");
+    rig.Step(60);
+    EXPECT_EQ(messages, std::vector<MirrorMessage>{MirrorMessage::USER_ALREADY_CONNECTED});
+    EXPECT_FALSE(rig.Clients[first]->IsConnected());
+    EXPECT_FALSE(rig.Clients[second]->IsConnected());
+    EXPECT_EQ(rig.Services.Disabled, std::vector<std::string>{"same"});
+
+    // A player back after a drop: its old connection has said nothing for a while.
+    LobbyRig again;
+    const size_t old = again.Identified("back");
+    again.Step(600);  // 12 s of silence
+    const size_t fresh = again.Identified("back");
+    again.Step(60);
+    EXPECT_FALSE(again.Clients[old]->IsConnected());
+    EXPECT_TRUE(again.Clients[fresh]->IsConnected());
+    EXPECT_EQ(again.Players->Count(), 1u);
+    EXPECT_TRUE(again.Services.Disabled.empty());
+}
+
+}  // namespace
+}  // namespace lobby

@@ -1,0 +1,73 @@
+#include "tools/scripted_client/web_accounts.h"
+
+#include <thread>
+
+#include "services/auth_token.h"
+#include "services/json_record.h"
+#include "services/web_requests_manager.h"
+
+namespace scripted {
+
+WebAccounts::WebAccounts(services::WebRequestsManager& web, std::function<void()> pump,
+                         std::chrono::milliseconds timeout)
+    : _web(web), _pump(std::move(pump)), _timeout(timeout) {}
+
+bool WebAccounts::Wait(const bool& done) {
+    const auto end = std::chrono::steady_clock::now() + _timeout;
+    while (!done) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        _pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool WebAccounts::SignUp(const std::string& name, const std::string& password) {
+    bool done = false, made = false;
+    _web.SignUp(name, password, name + "@example.org", {}, [&](const services::WebReply& reply) {
+        made = reply.Outcome == services::WebOutcome::Success;
+        done = true;
+    });
+    return Wait(done) && made;
+}
+
+std::optional<Account> WebAccounts::LogIn(const std::string& name, const std::string& password) {
+    std::optional<services::AuthTokenDTO> token;
+    bool done = false;
+    _web.LogIn(name, password, {}, [&](const services::WebReply& reply) {
+        if (reply.Outcome == services::WebOutcome::Success)
+            token = services::ReadRecord<services::AuthTokenDTO>(reply.Text);
+        done = true;
+    });
+    if (!Wait(done) || !token) return std::nullopt;
+    Authentication::AuthToken::PlayerDatabaseId = token->id;
+    Authentication::AuthToken::Username = token->username;
+    Authentication::AuthToken::AccessToken = token->accessToken;
+    Authentication::AuthToken::IsRoomManager = token->isRoomManager;
+    return Account{token->id, token->username};
+}
+
+std::string WebAccounts::Ticket() {
+    std::optional<std::string> ticket;
+    bool done = false;
+    _web.RequestIdentityTicket({}, [&](std::optional<std::string> t) {
+        ticket = std::move(t);
+        done = true;
+    });
+    Wait(done);
+    return ticket.value_or("");
+}
+
+std::optional<services::Ranking> WebAccounts::Ranking() {
+    std::optional<services::Ranking> ranking;
+    bool done = false;
+    _web.OpenRanking({}, [&](const services::WebReply& reply) {
+        if (reply.Outcome == services::WebOutcome::Success)
+            ranking = services::ReadRecord<services::Ranking>(reply.Text);
+        done = true;
+    });
+    Wait(done);
+    return ranking;
+}
+
+}  // namespace scripted

@@ -1,0 +1,46 @@
+#pragma once
+// Accounts of scripted players at the web service, through the game's own web
+// client as a phone would use it: sign-up, log-in, the identity ticket for the
+// game server, and the ranking. Each call waits, running `pump` (which must
+// give the web client its frames) until the reply is in.
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "services/transfer_records.h"
+
+namespace services {
+class WebRequestsManager;
+}
+
+namespace scripted {
+
+struct Account {
+    std::string Id;
+    std::string Name;
+};
+
+class WebAccounts {
+public:
+    WebAccounts(services::WebRequestsManager& web, std::function<void()> pump,
+                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    // True when the account was made now (false: refused, for example because it exists).
+    bool SignUp(const std::string& name, const std::string& password);
+    // Logs in as the phone's log-in screen does, keeping the token for later calls.
+    std::optional<Account> LogIn(const std::string& name, const std::string& password);
+    // A fresh single-use ticket of the account last logged in; empty on failure.
+    std::string Ticket();
+    std::optional<services::Ranking> Ranking();
+
+private:
+    bool Wait(const bool& done);
+
+    services::WebRequestsManager& _web;
+    std::function<void()> _pump;
+    std::chrono::milliseconds _timeout;
+};
+
+}  // namespace scripted
