@@ -7,7 +7,7 @@
 #include "app/match_hosting.h"
 #include "app/version.h"
 #include "arena/arena_map_components.h"
-#include "arena/buffs_components.h"
+#include "arena/arena_mech_components.h"
 #include "arena/buffs_controller.h"
 #include "arena/weapon_components.h"
 #include "engine/core/log.h"
@@ -45,7 +45,7 @@ void RegisterComponentTypes() {
     arena::RegisterArenaMapComponents();
     mech::RegisterPlayerMechComponents();
     mech::RegisterStatsComponents();
-    arena::RegisterBuffsComponents();
+    arena::RegisterArenaMechComponents();
     arena::RegisterWeaponComponents();
 }
 

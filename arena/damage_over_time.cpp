@@ -13,6 +13,7 @@
 #include "mech/movement_controller.h"
 #include "mech/player_mech_controller.h"
 #include "mech/stats.h"
+#include "mech/weapon_projectile.h"
 
 namespace arena {
 namespace {
@@ -99,7 +100,8 @@ void DamageOverTime::Tick() {
 std::unique_ptr<DamageOverTimeLink> StartDamageOverTime(const std::string& templateId, engine::GameObject& target,
                                                         float damage, mech::DamageType type, float secondsBetweenTicks,
                                                         int16_t ticks, const mech::Attacker& attacker) {
-    engine::GameObject* object = target.World().Instantiate(templateId);
+    // Under the match, so a poison still running when the match ends goes with it.
+    engine::GameObject* object = target.World().Instantiate(templateId, mech::MatchObjectOf(target));
     DamageOverTime* dot = object ? object->GetComponent<DamageOverTime>() : nullptr;
     if (!dot) {
         engine::Log::Error("Damage over time \"" + templateId + "\" not started: the template makes none");

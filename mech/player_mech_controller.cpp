@@ -10,6 +10,7 @@
 #include "mech/check_ground.h"
 #include "mech/init_player.h"
 #include "mech/keep_grounded_state.h"
+#include "mech/mech_stealth.h"
 #include "mech/movement_controller.h"
 #include "mech/robot_parts.h"
 #include "mech/shooter_controller.h"
@@ -29,6 +30,7 @@ void PlayerMechController::Awake() {
     if (!MovementController) MovementController = self.GetComponentInChildren<mech::MovementController>(true);
     if (!KeepGroundedState) KeepGroundedState = self.GetComponentInChildren<mech::KeepGroundedState>(true);
     if (!ShooterController) ShooterController = self.GetComponentInChildren<mech::ShooterController>(true);
+    if (!GrassComponent) GrassComponent = self.GetComponentInChildren<mech::MechStealth>(true);
     if (InitPlayer) InitPlayer->PlayerMechController = this;
     if (RobotParts) RobotParts->PlayerMechController = this;
     if (MovementController) MovementController->PlayerMechController = this;
@@ -46,6 +48,12 @@ bool PlayerMechController::HasPlayer() const {
     auto* identity = GetComponent<net::NetworkIdentity>();
     return identity && identity->IsServer() && identity->ConnectionToClient() != 0;
 }
+
+void PlayerMechController::SetCombatState(float seconds) {
+    if (GrassComponent) GrassComponent->SetCombatState(seconds);
+}
+
+bool PlayerMechController::HiddenInGrass() const { return GrassComponent && GrassComponent->IsHidden(); }
 
 void PlayerMechController::SetMovementSpeed(float speed) {
     if (MovementController) MovementController->NetworkSpeed(speed);

@@ -19,6 +19,7 @@ namespace mech {
 
 class InitPlayer;
 class KeepGroundedState;
+class MechStealth;
 class PlayerMechController;
 class MovementController;
 class RobotParts;
@@ -50,6 +51,7 @@ public:
     mech::MovementController* MovementController = nullptr;
     mech::KeepGroundedState* KeepGroundedState = nullptr;
     mech::ShooterController* ShooterController = nullptr;
+    mech::MechStealth* GrassComponent = nullptr;
     // The entries and records the server set the mech up with; the weapons
     // read their arms and tail here.
     std::optional<ResolvedLoadout> Loadout;
@@ -70,8 +72,8 @@ public:
     void PlayerReady();
 
     // StatsSurroundings.
-    void SetCombatState(float) override {}
-    bool HiddenInGrass() const override { return false; }
+    void SetCombatState(float seconds) override;
+    bool HiddenInGrass() const override;
     void SetMovementSpeed(float speed) override;
     void DropBooster() override {}
     bool IsPublicMatch() const override;

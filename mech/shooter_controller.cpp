@@ -9,6 +9,7 @@
 #include "engine/scene/template_registry.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
+#include "mech/bot_pilot.h"
 #include "mech/movement_controller.h"
 #include "mech/player_mech_controller.h"
 #include "mech/robot_parts.h"
@@ -185,6 +186,8 @@ void ShooterController::SetTargetOnServer(uint32_t objectId) {
 
 void ShooterController::SetAimCapacity(bool canAim) {
     if (MovementController* movement = Movement()) movement->NetworkShooting(!canAim);
+    if (IsBot())
+        if (BotPilot* pilot = PilotOf(*this)) pilot->SetAimCapacity(canAim);
 }
 
 // ---------------------------------------------------------------- owner's client
@@ -421,10 +424,7 @@ engine::GameObject* ShooterController::CreateProjectile(const WeaponPart& part, 
                                                         const engine::Quaternion& rotation, float damage,
                                                         float timeToDestroy, float distance, bool critical) {
     if (part.Bullet.empty()) return nullptr;
-    engine::Transform* parent = nullptr;
-    if (PlayerMechController)
-        if (auto* match = PlayerMechController->GetGameObject().GetComponentInParent<MatchScope>(true))
-            parent = &dynamic_cast<engine::Component*>(match)->GetTransform();
+    engine::Transform* parent = PlayerMechController ? MatchObjectOf(PlayerMechController->GetGameObject()) : nullptr;
     engine::GameObject* object = World().Instantiate(part.Bullet, position, rotation, parent);
     if (!object) return nullptr;
     auto* identity = object->GetComponent<net::NetworkIdentity>();

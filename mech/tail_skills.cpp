@@ -10,6 +10,8 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
+#include "mech/bot_pilot.h"
+#include "mech/mech_stealth.h"
 #include "mech/movement_controller.h"
 #include "mech/player_mech_controller.h"
 #include "mech/shooter_controller.h"
@@ -158,6 +160,8 @@ engine::Routine ShooterController::TailRoutine(std::shared_ptr<const mech::Tail>
             co_await engine::Wait(tail->Recover);
             RpcUseTailEffect(false);
             EndOfUse(true);
+            if (aim == AimKind::Target && IsBot() && Recovered())
+                if (BotPilot* pilot = PilotOf(*this)) pilot->SetMoveCapacity(true);
             break;
         }
         case SkillType::INMUNITY:
@@ -185,9 +189,11 @@ engine::Routine ShooterController::TailRoutine(std::shared_ptr<const mech::Tail>
             EndOfUse(false);
             break;
         case SkillType::STEALTH:
-            // Stealth in the open belongs to the grass rules, which the mech
-            // reaches through its hub once they exist; the effect shows now.
-            if (tail->SkillTime > 0.0f) RpcUseTailEffectAndAnimation(true, true, true);
+            if (tail->SkillTime > 0.0f) {
+                RpcUseTailEffectAndAnimation(true, true, true);
+                if (PlayerMechController && PlayerMechController->GrassComponent)
+                    PlayerMechController->GrassComponent->SetStealthMode(tail->SkillTime);
+            }
             co_await engine::Wait(tail->Recover);
             EndOfUse(false);
             break;
@@ -228,7 +234,8 @@ void ShooterController::StartDash() {
     MovementController* movement = Movement();
     if (!movement) return;
     engine::Vector3 forward = LaunchPosition->Forward();
-    if (IsBot()) movement->Dash(Tail ? Tail->SkillTime : 0.0f, forward);
+    if (BotPilot* pilot = IsBot() ? PilotOf(*this) : nullptr) pilot->Dash(forward);
+    else if (IsBot()) movement->Dash(Tail ? Tail->SkillTime : 0.0f, forward);
     else movement->TargetDash(forward);
 }
 

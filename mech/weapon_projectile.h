@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/scene/component.h"
+#include "engine/scene/game_object.h"
 #include "mech/part_enums.h"
 
 namespace mech {
@@ -46,6 +48,13 @@ public:
     virtual ~MatchScope() = default;
     virtual int16_t MapIndex() const = 0;
 };
+
+// The object of the match `object` is under, where what the match makes
+// goes so that it leaves with the match; nullptr outside any match.
+inline engine::Transform* MatchObjectOf(const engine::GameObject& object) {
+    auto* scope = dynamic_cast<engine::Component*>(object.GetComponentInParent<MatchScope>(true));
+    return scope ? &scope->GetTransform() : nullptr;
+}
 
 // Template field a projectile component sets to fly through walls; a weapon
 // firing such a projectile may also aim through walls.

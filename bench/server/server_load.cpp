@@ -9,7 +9,14 @@
 // match world), heap per match by part, and bytes per client and second each way (application
 // bytes; on ENet also the wire with ENet's framing and with UDP/IPv4 headers).
 //
+// With --bots every match is six bots fighting on the same map instead (the soak): a match
+// that is down to one mech ends, its objects go, and a new one starts in the same world. It
+// prints server CPU per wall second, CPU per mech per tick, heap per match, matches played,
+// and whether every world came back to the objects it had before its first match; a world
+// that did not fails the run.
+//
 //   server_load [--matches 1,50,200] [--seconds 10] [--transport enet|memory] [--real-time] [--quick]
+//               [--bots]
 
 #include <malloc.h>
 #include <time.h>
@@ -27,6 +34,8 @@
 #include <thread>
 #include <vector>
 
+#include "arena/bot_mech_controller.h"
+#include "arena/bots_controller.h"
 #include "arena/map_catalogue.h"
 #include "arena/maps_controller.h"
 #include "engine/core/clock.h"
@@ -36,6 +45,8 @@
 #include "engine/scene/world.h"
 #include "mech/init_player.h"
 #include "mech/movement_controller.h"
+#include "mech/player_mech_controller.h"
+#include "mech/weapon_projectile.h"
 #include "net/codec.h"
 #include "net/enet_transport.h"
 #include "net/memory_transport.h"
@@ -43,6 +54,8 @@
 #include "net/network_identity.h"
 #include "net/network_server.h"
 #include "net/pose_message.h"
+#include "records/match.h"
+#include "tests/arena/weapon_rig.h"
 #include "tests/mech/mech_rig.h"
 
 namespace {
@@ -62,6 +75,8 @@ struct Options {
     // that counts against the budget. At the real rate ENet's own timers (pings, throttling of
     // unreliable packets) act as they would in play, which bandwidth figures may want.
     bool RealTime = false;
+    // Matches of bots instead of walking humans.
+    bool Bots = false;
 };
 
 // ------------------------------------------------------------------ measuring
@@ -476,6 +491,217 @@ private:
     size_t _lastMechs = 0;
 };
 
+// ------------------------------------------------------------------ bots
+
+struct SoakFigures {
+    int Matches = 0;
+    int MatchesPlayed = 0;
+    double ServerCpuPerWallSecond = 0.0;
+    double CpuPerMechTick = 0.0;  // seconds, per living mech
+    double CpuPerSlotTick = 0.0;  // seconds, per mech a match holds (six), living or not
+    double LivingPerMatch = 0.0;
+    size_t HeapPerMatch = 0;
+    size_t HeapLeftAfter = 0;  // heap not given back once every world is gone
+    int WorldsNotBack = 0;     // worlds with more objects than before their first match
+    uint64_t Decisions = 0, WeaponUses = 0;
+};
+
+// The match object as its mechs and weapons find it among their parents: what the match makes
+// (projectiles, areas) goes under it and leaves with it.
+class SoakMatch : public engine::Component, public mech::MatchReadiness, public mech::MatchScope {
+public:
+    explicit SoakMatch(int16_t mapIndex) : _mapIndex(mapIndex) {}
+    void PlayerReadyToPlay(mech::PlayerMechController&) override {}
+    int16_t MapIndex() const override { return _mapIndex; }
+
+private:
+    int16_t _mapIndex;
+};
+
+// Matches of six bots, each in its own world on the map, served by one network server.
+class BotSoak {
+public:
+    BotSoak(const Options& options, std::shared_ptr<const arena::MapCatalogue> maps, int mapIndex)
+        : _options(options), _maps(std::move(maps)), _mapIndex(mapIndex) {
+        mech::RobotParts::SharedCatalogue = mech::test::ShippedCatalogue();
+        _lobby = std::make_unique<engine::World>(_clock, 1);
+        _lobby->SetTemplateRegistry(&arena::test::WeaponTemplates());
+        _memory = std::make_unique<net::MemoryNetwork>(1);
+        _server = &_lobby->AddSystem(std::make_unique<net::NetworkServer>(_memory->CreateServer()));
+        if (!_server->Start(0))
+            throw std::runtime_error("server did not start");
+    }
+    ~BotSoak() {
+        _worlds.clear();
+        _server->Stop();
+    }
+
+    SoakFigures Run(int matchCount) {
+        SoakFigures figures;
+        figures.Matches = matchCount;
+        const size_t heapBefore = HeapInUse();
+        for (int m = 0; m < matchCount; ++m) {
+            auto world = std::make_unique<MatchWorld>();
+            world->World = std::make_unique<engine::World>(_clock, static_cast<uint64_t>(m) * 7919u + 3u);
+            world->World->SetTemplateRegistry(&arena::test::WeaponTemplates());
+            arena::MapsController::LoadMatchMap(*world->World, _maps, _mapIndex);
+            world->Baseline = world->World->ObjectCount();
+            world->Index = m;
+            _worlds.push_back(std::move(world));
+        }
+        for (auto& world : _worlds)
+            StartMatch(*world);
+        figures.HeapPerMatch =
+            (HeapInUse() - std::min(HeapInUse(), heapBefore)) / static_cast<size_t>(matchCount);
+
+        const int ticks = static_cast<int>((_options.Warmup + _options.Seconds) / kTick);
+        const int warmup = static_cast<int>(_options.Warmup / kTick);
+        double cpu = 0.0;
+        double livingMechTicks = 0.0;
+        const auto wallStart = std::chrono::steady_clock::now();
+        auto measuredFrom = wallStart;
+        for (int t = 0; t < ticks; ++t) {
+            if (t == warmup)
+                measuredFrom = std::chrono::steady_clock::now();
+            _clock.Advance(kTick);
+            const double start = ThreadCpuSeconds();
+            _lobby->Frame();
+            for (auto& world : _worlds)
+                world->World->Frame();
+            const double spent = ThreadCpuSeconds() - start;
+            // Once a second: matches down to one mech end and the next begins.
+            if (t % 50 == 0)
+                for (auto& world : _worlds)
+                    if (Living(*world) <= 1)
+                        Restart(*world);
+            if (t >= warmup) {
+                cpu += spent;
+                for (auto& world : _worlds)
+                    livingMechTicks += Living(*world);
+            }
+        }
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - measuredFrom).count();
+        figures.ServerCpuPerWallSecond = wall > 0.0 ? cpu / wall : 0.0;
+        figures.CpuPerMechTick = livingMechTicks > 0.0 ? cpu / livingMechTicks : 0.0;
+        const double slotTicks = static_cast<double>(ticks - warmup) * matchCount * kMechsPerMatch;
+        figures.CpuPerSlotTick = cpu / slotTicks;
+        figures.LivingPerMatch = livingMechTicks / static_cast<double>((ticks - warmup) * matchCount);
+
+        // Every match ends; its world must be as it was before the first one.
+        for (auto& world : _worlds) {
+            EndMatch(*world);
+            figures.Decisions += world->Decisions;
+            figures.WeaponUses += world->WeaponUses;
+        }
+        for (int f = 0; f < 3; ++f) {
+            _lobby->Frame();
+            for (auto& world : _worlds)
+                world->World->Frame();
+        }
+        for (auto& world : _worlds) {
+            figures.MatchesPlayed += world->Played;
+            if (world->World->ObjectCount() > world->Baseline) {
+                ++figures.WorldsNotBack;
+                std::fprintf(stderr, "world %d: %zu objects, %zu before its first match\n", world->Index,
+                             world->World->ObjectCount(), world->Baseline);
+            }
+        }
+        _worlds.clear();
+        _lobby->Frame();
+        figures.HeapLeftAfter = HeapInUse() - std::min(HeapInUse(), heapBefore);
+        return figures;
+    }
+
+private:
+    struct MatchWorld {
+        std::unique_ptr<engine::World> World;
+        size_t Baseline = 0;
+        int Index = 0;
+        int Played = 0;
+        engine::Ref<engine::GameObject> Match;
+        std::vector<engine::Ref<arena::BotMechController>> Bots;
+        uint64_t Decisions = 0, WeaponUses = 0;
+    };
+
+    void StartMatch(MatchWorld& world) {
+        lobby::MirrorLobby::Match record;
+        record.MatchId = "soak-" + std::to_string(world.Index) + "-" + std::to_string(world.Played);
+        record.MatchTeamMode = lobby::MatchTeamMode::ALONE;
+        record.MapIndex = static_cast<int16_t>(_mapIndex);
+        engine::GameObject& object = world.World->CreateGameObject("Match " + record.MatchId);
+        object.AddComponent<SoakMatch>(static_cast<int16_t>(_mapIndex));
+        auto& bots = object.AddComponent<arena::BotsController>();
+        bots.Catalogue = mech::test::ShippedCatalogue();
+        bots.Server = _server;
+        bots.Initialize();
+        world.Bots.clear();
+        for (int i = 0; i < kMechsPerMatch; ++i)
+            if (arena::BotMechController* bot = bots.InitializeBot(record, i, 0))
+                world.Bots.emplace_back(bot);
+        if (static_cast<int>(world.Bots.size()) != kMechsPerMatch)
+            throw std::runtime_error("a bot was not built");
+        // Straight into the fight: the start delay would only idle the first seconds.
+        for (auto& bot : world.Bots)
+            bot->Initialize();
+        world.Match = engine::Ref<engine::GameObject>(&object);
+        ++world.Played;
+    }
+
+    static int Living(const MatchWorld& world) {
+        int living = 0;
+        for (const auto& ref : world.Bots)
+            if (const arena::BotMechController* bot = ref.Get())
+                if (!bot->PlayerMechController->Stats->IsDead.Get())
+                    ++living;
+        return living;
+    }
+
+    void EndMatch(MatchWorld& world) {
+        for (const auto& ref : world.Bots)
+            if (const arena::BotMechController* bot = ref.Get()) {
+                world.Decisions += bot->Decisions();
+                world.WeaponUses += bot->WeaponUses();
+            }
+        world.Bots.clear();
+        // The mechs, their projectiles and everything else of the match sit under it; the
+        // server tells its observers they are gone.
+        if (engine::GameObject* match = world.Match.Get())
+            _server->Destroy(*match);
+    }
+
+    void Restart(MatchWorld& world) {
+        EndMatch(world);
+        StartMatch(world);
+    }
+
+    Options _options;
+    std::shared_ptr<const arena::MapCatalogue> _maps;
+    int _mapIndex;
+    engine::ManualClock _clock;
+    std::unique_ptr<engine::World> _lobby;
+    std::unique_ptr<net::MemoryNetwork> _memory;
+    net::NetworkServer* _server = nullptr;
+    std::vector<std::unique_ptr<MatchWorld>> _worlds;
+};
+
+void PrintSoak(const SoakFigures& f, double seconds) {
+    std::printf("N = %d matches of %d bots, %.0f s of game time\n", f.Matches, kMechsPerMatch, seconds);
+    std::printf("  server cpu per wall second   %.2f s/s\n", f.ServerCpuPerWallSecond);
+    std::printf("  cpu per living mech per tick %6.2f us   budget 16.7 us  %s\n", f.CpuPerMechTick * 1e6,
+                f.CpuPerMechTick <= 16.7e-6 ? "ok" : "OVER");
+    std::printf("  cpu per mech slot per tick   %6.2f us   (%.1f of %d mechs living on average)\n",
+                f.CpuPerSlotTick * 1e6, f.LivingPerMatch, kMechsPerMatch);
+    std::printf("  heap per match               %s   budget 2048 kB  %s\n",
+                Kilobytes(static_cast<double>(f.HeapPerMatch)).c_str(),
+                static_cast<double>(f.HeapPerMatch) <= 2.0 * 1024 * 1024 ? "ok" : "OVER");
+    std::printf("  matches played %d; bot decisions %llu, weapon uses %llu\n", f.MatchesPlayed,
+                static_cast<unsigned long long>(f.Decisions), static_cast<unsigned long long>(f.WeaponUses));
+    std::printf("  after the last match: %d worlds above their first objects, %s of heap not given back\n",
+                f.WorldsNotBack, Kilobytes(static_cast<double>(f.HeapLeftAfter)).c_str());
+    std::fflush(stdout);
+}
+
 // ------------------------------------------------------------------ output
 
 void Print(const Figures& f, size_t mechsHeap, bool enet) {
@@ -550,6 +776,8 @@ std::optional<Options> Parse(int argc, char** argv) {
             options.Enet = kind == "enet";
         } else if (arg == "--real-time") {
             options.RealTime = true;
+        } else if (arg == "--bots") {
+            options.Bots = true;
         } else {
             return std::nullopt;
         }
@@ -567,7 +795,7 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: server_load [--matches 1,50,200] [--seconds 10] [--transport enet|memory] [--real-time] "
-            "[--quick]\n");
+            "[--quick] [--bots]\n");
         return 2;
     }
     arena::MapCatalogue::LoadResult maps =
@@ -584,6 +812,26 @@ int main(int argc, char** argv) {
     if (mapIndex < 0) {
         std::fprintf(stderr, "no map named %s\n", kMapName);
         return 1;
+    }
+    if (options->Bots) {
+        std::printf(
+            "server soak: matches of %d bots fighting on %s, in-memory transport, frames back to back\n",
+            kMechsPerMatch, kMapName);
+        try {
+            for (int n : options->Matches) {
+                BotSoak soak(*options, maps.Catalogue, mapIndex);
+                SoakFigures figures = soak.Run(n);
+                PrintSoak(figures, options->Seconds);
+                if (figures.WorldsNotBack > 0 || figures.Decisions == 0) {
+                    std::fprintf(stderr, "a match left objects behind, or no bot decided anything\n");
+                    return 1;
+                }
+            }
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "server soak failed: %s\n", error.what());
+            return 1;
+        }
+        return 0;
     }
     std::printf(
         "server load: matches of %d human mechs walking on %s, %s transport, %.0f s measured after %.0f s, "

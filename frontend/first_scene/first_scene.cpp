@@ -1,7 +1,7 @@
 #include "frontend/first_scene/first_scene.h"
 
 #include "arena/arena_map_components.h"
-#include "arena/buffs_components.h"
+#include "arena/arena_mech_components.h"
 #include "arena/map.h"
 #include "arena/maps_controller.h"
 #include "arena/view/arena_view.h"
@@ -60,7 +60,7 @@ std::unique_ptr<FirstSceneContent> FirstSceneContent::Load(const std::filesystem
     engine::RegisterPhysicsComponents();
     mech::RegisterPlayerMechComponents();
     arena::RegisterArenaMapComponents();
-    arena::RegisterBuffsComponents();
+    arena::RegisterArenaMechComponents();
     // Templates of later screens may name components this scene does not
     // register; the ones it needs must be there.
     content->Templates.LoadFolder(assetsFolder / "templates");

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "arena/buffs_components.h"
+#include "arena/arena_mech_components.h"
 #include "arena/weapon_components.h"
 #include "engine/physics/physics_components.h"
 #include "engine/scene/template_registry.h"
@@ -22,7 +22,7 @@ inline engine::TemplateRegistry& WeaponTemplates() {
     static engine::TemplateRegistry* registry = [] {
         engine::RegisterPhysicsComponents();
         mech::RegisterPlayerMechComponents();
-        arena::RegisterBuffsComponents();
+        arena::RegisterArenaMechComponents();
         arena::RegisterWeaponComponents();
         auto* r = new engine::TemplateRegistry();
         r->LoadFolder(std::filesystem::path(CLANQOR_ASSETS_DIR) / "templates");

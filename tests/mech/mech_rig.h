@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "arena/buffs_components.h"
+#include "arena/arena_mech_components.h"
 #include "engine/core/clock.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_components.h"
@@ -37,7 +37,7 @@ inline engine::TemplateRegistry& MechTemplates() {
     static engine::TemplateRegistry* registry = [] {
         engine::RegisterPhysicsComponents();
         RegisterPlayerMechComponents();
-        arena::RegisterBuffsComponents();
+        arena::RegisterArenaMechComponents();
         auto* r = new engine::TemplateRegistry();
         // Other subsystems' templates may name components not registered here;
         // those files are left out, which these tests do not need.
