@@ -663,10 +663,12 @@ protected:
 TEST_F(Forged, RepeatedRefusalsLogOneLineAndThenACount) {
     engine::LogCapture log;
     const uint32_t othersPlayer = ServerPlayer(1)->NetId();
+    // The server's receive budget per frame may leave part of a flood for the next frames (a slow build).
     auto flood = [&](int count) {
+        const uint64_t target = _rig.Server->Counters().Refused + static_cast<uint64_t>(count);
         for (int i = 0; i < count; ++i)
             _rig.Clients[0]->Send(Channel::Reliable, CommandBytes(othersPlayer, TestPlayer::kCmdAdd.Id(), {1, 0, 0, 0}));
-        _rig.Step(1);
+        for (int frame = 0; frame < 50 && _rig.Server->Counters().Refused < target; ++frame) _rig.Step(1);
     };
     flood(500);
     EXPECT_EQ(_rig.Server->Counters().Refused, 500u);
