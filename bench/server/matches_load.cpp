@@ -3,9 +3,10 @@
 // clients per match that sign up, search, fill public matches and walk their
 // mechs. Once every match runs, the server alone is measured:
 //   - CPU per mech per tick: the thread's CPU time inside the server's frames
-//     (lobby, network and every match World), over the fixed steps they made;
-//   - heap per match: what the server's frames allocated while the matches were
-//     made and begun, divided by the matches;
+//     (lobby, network and every match World), paced at the server's frame rate,
+//     over the fixed steps they made;
+//   - heap per match: what the server's frames allocated and kept while the
+//     matches were made and begun, divided by the matches;
 //   - bytes per client and second each way on the wire (ENet's framing included).
 // The clients run in the same process but outside the measured frames.
 //
@@ -15,10 +16,12 @@
 #include <malloc.h>
 #include <time.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "net/enet_transport.h"
@@ -65,12 +68,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    size_t serverHeap = 0;
+    // What the server's frames kept: what one frame takes and a later one gives back cancels out.
+    int64_t serverHeap = 0;
     auto serverFrame = [&] {
         const size_t before = HeapInUse();
         rig.Server->Frame();
-        const size_t after = HeapInUse();
-        if (after > before) serverHeap += after - before;
+        serverHeap += static_cast<int64_t>(HeapInUse()) - static_cast<int64_t>(before);
     };
     auto frame = [&] {
         serverFrame();
@@ -104,15 +107,27 @@ int main(int argc, char** argv) {
     }
     if (mechs != static_cast<size_t>(humans)) {
         std::fprintf(stderr, "only %zu of %d mechs came into play\n", mechs, humans);
+        for (auto& client : rig.Clients)
+            std::fprintf(stderr, "  %s: phase %d, connected %d, match %s\n", client->Plan().UserName.c_str(),
+                         static_cast<int>(client->CurrentPhase()), client->Network().IsConnected() ? 1 : 0,
+                         client->MatchId().c_str());
         return 1;
     }
-    const size_t heapPerMatch = serverHeap / static_cast<size_t>(matches);
+    const int64_t heapPerMatch = serverHeap / matches;
 
     const net::WireTraffic wire0 = rig.Server->Transport()->Traffic();
     double cpu = 0.0;
     const double world0 = rig.Clock.Now();
+    // Paced like the server's own run loop: a frame per period, and no frames
+    // spun between them that a real server would not run.
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / app::DedicatedServer::FrameRate));
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    auto next = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < end) {
+        next += period;
+        if (next < std::chrono::steady_clock::now() - period) next = std::chrono::steady_clock::now();
+        std::this_thread::sleep_until(next);
         const double c0 = ThreadCpuSeconds();
         rig.Server->Frame();
         cpu += ThreadCpuSeconds() - c0;

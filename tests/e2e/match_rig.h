@@ -53,6 +53,8 @@ public:
             if (key == "serverPort") line = "serverPort=0";
             if (key == "serverApiKey") line = std::string("serverApiKey=") + services::testing::ServerKey;
             if (key == "webServiceUrl" || key == "webServiceDevelopmentUrl") line = key + "=" + Service.BaseUrl();
+            // Every client of the rig comes from 127.0.0.1: the shipped file's limit would turn the ninth away.
+            if (key == "maxPeersPerAddress") line = key + "=" + std::to_string(options.Transport.PeersPerAddress);
             config << line << "\n";
         }
         config << extraConfig;
