@@ -255,25 +255,15 @@ private:
     void Identified(std::string claimedName, const ConfirmedPlayer& confirmed);
 
     // ---- client handlers ----
-    void HandleRpcReadyPlayerCountUpdated(bool ready);
+    // A call whose only work on the client is to hand its arguments to the client's event.
+    template <auto Event, typename... Args>
+    void RaiseEvent(Args... args) {
+        if (Events.*Event)
+            (Events.*Event)(std::move(args)...);
+    }
     void HandleRpcDisconnectGame();
-    void HandleTargetReturnServerVersion(std::string version);
-    void HandleTargetDisconnectLivingPlayer(std::string id, std::string name, int32_t kills, int32_t score,
-                                            bool penalized);
-    void HandleTargetSyncTimerAutoStartPublicMatch(int16_t time);
-    void HandleTargetDisconnectWithMessage(MirrorMessage message);
-    void HandleTargetConnectedSuccessfully();
-    void HandleTargetPublicGameSelection();
-    void HandleTargetPlayerCountUpdated(uint16_t playerCount, uint16_t botCount, uint16_t playerMaxCount);
-    void HandleTargetSpectatorsCountUpdated(int32_t count);
-    void HandleTargetExitSpectateMode();
-    void HandleTargetEndGamePanel();
-    void HandleTargetAssignScores();
     void HandleTargetHostGame(bool success, std::string matchId, int16_t playerIndex);
     void HandleTargetJoinGameResult(MatchResult result, std::string matchId, int16_t playerIndex, bool publicId);
-    void HandleTargetCreateGame(MatchMode matchType, MatchTeamMode teamMode, int32_t extraMMRAllowed);
-    void HandleTargetBeginGame();
-    void HandleTargetBeginGameSpectatorMode();
 
     net::Guid _netIdGuid{};
     bool _identifyTaken = false;
