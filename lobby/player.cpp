@@ -8,6 +8,7 @@
 #include "engine/scene/world.h"
 #include "lobby/match_maker.h"
 #include "lobby/mirror_players_controller.h"
+#include "lobby/stored_loadout.h"
 #include "mech/init_player.h"
 #include "mech/stats.h"
 #include "net/argument_check.h"
@@ -516,33 +517,69 @@ void Player::HandleCmdStartMatchByCommand(std::string matchId) {
     maker->BeginGame(matchId);
 }
 
+std::string Player::MechRefusal() const {
+    const MatchRef& match = CurrentMatch.Get();
+    if (!match || !match->InMatch || match->MatchEnd || Spectator.Get() || !Listed(match->Players, *this))
+        return "not a player of a begun match";
+    if (_mech.Get()) {
+        auto* manager = _matchManager.Get();
+        if ((manager && manager->Active) || _mech.IsDead())
+            return "the mech can no longer be replaced";
+    }
+    if (!Host)
+        return "no match host";
+    return {};
+}
+
 void Player::HandleCmdInitializePlayer(mech::CustomInfoRef body, mech::VorpelInfoRef vorpel,
                                        mech::CustomInfoRef leftArm, mech::CustomInfoRef rightArm,
                                        mech::CustomInfoRef shoulder, mech::CustomInfoRef tail) {
     if (!Admit("CmdInitializePlayer"))
         return;
-    const MatchRef& match = CurrentMatch.Get();
-    if (!match || !match->InMatch || match->MatchEnd || Spectator.Get() || !Listed(match->Players, *this)) {
-        Refuse("CmdInitializePlayer", "not a player of a begun match");
+    if (const std::string why = MechRefusal(); !why.empty()) {
+        Refuse("CmdInitializePlayer", why);
+        return;
+    }
+    if (_loadoutPending) {
+        Refuse("CmdInitializePlayer", "a loadout is already being checked");
+        return;
+    }
+    if (!Services) {
+        Refuse("CmdInitializePlayer", "no web service");
+        return;
+    }
+    // What the player owns, as the web service stores it for the confirmed account, decides the mech.
+    _loadoutPending = true;
+    mech::ClientLoadout sent{body, vorpel, leftArm, rightArm, shoulder, tail};
+    Services->GetStoredData(PlayerDatabaseId.Get(), engine::Ref<engine::Component>(this),
+                            [this, sent = std::move(sent)](std::optional<mech::StoredData> stored) {
+                                _loadoutPending = false;
+                                TakeLoadout(sent, stored);
+                            });
+}
+
+void Player::TakeLoadout(const mech::ClientLoadout& sent, const std::optional<mech::StoredData>& stored) {
+    // The player may have left its match, or the match gone on, while the service answered.
+    if (const std::string why = MechRefusal(); !why.empty()) {
+        Refuse("CmdInitializePlayer", why);
+        return;
+    }
+    if (!stored) {
+        engine::Log::Warning("No stored data for " + PlayerDatabaseId.Get() + ": no mech for it");
+        return;
+    }
+    const OwnedLoadout owned = ResolveOwnedLoadout(sent, *stored);
+    if (!owned.Accepted()) {
+        if (net::NetworkServer* server = Identity() ? Identity()->Server() : nullptr)
+            server->RefuseCommandLater(ConnectionToClient(), "CmdInitializePlayer", owned.Refusal);
         return;
     }
     if (mech::PlayerMechController* existing = _mech.Get()) {
-        auto* manager = _matchManager.Get();
-        if ((manager && manager->Active) || _mech.IsDead()) {
-            Refuse("CmdInitializePlayer", "the mech can no longer be replaced");
-            return;
-        }
-        if (Host)
-            Host->DestroyMech(existing->GetGameObject());
+        Host->DestroyMech(existing->GetGameObject());
         _mech = arena::MechInMatch();
     }
-    if (!Host) {
-        Refuse("CmdInitializePlayer", "no match host");
-        return;
-    }
     PlayerTeam.Set(GetPlayerTeam());
-    mech::ClientLoadout loadout{body, vorpel, leftArm, rightArm, shoulder, tail};
-    engine::GameObject* object = Host->SpawnPlayerMech(*this, loadout);
+    engine::GameObject* object = Host->SpawnPlayerMech(*this, owned.Loadout);
     if (!object)
         return;
     auto* hub = object->GetComponent<mech::PlayerMechController>();

@@ -251,6 +251,10 @@ private:
                                    mech::CustomInfoRef rightArm, mech::CustomInfoRef shoulder,
                                    mech::CustomInfoRef tail);
     void HandleCmdInitializeSpectator();
+    // Why the player may not have a mech (re)placed now; empty when it may.
+    std::string MechRefusal() const;
+    // The stored data came: the mech is set up from the player's own records.
+    void TakeLoadout(const mech::ClientLoadout& sent, const std::optional<mech::StoredData>& stored);
     void KickOrBan(uint32_t netId, bool ban);
     void Identified(std::string claimedName, const ConfirmedPlayer& confirmed);
 
@@ -278,6 +282,8 @@ private:
     engine::InvokeHandle _searchRetry;
     std::string _hostedMatchId;
     bool _ready = false;
+    // A loadout waits for the player's stored data.
+    bool _loadoutPending = false;
     bool _left = false;
     bool _closing = false;
     double _lastHeard = 0.0;

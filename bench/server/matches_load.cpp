@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < humans; ++i) {
         const std::string name = "load" + std::to_string(i);
         const auto account = rig.Accounts->LogIn(name, "pass-" + name + "-9").value_or(scripted::Account{});
-        plans.push_back({account.Name, account.Id, rig.Accounts->Ticket(), scripted::ClientRole::PublicPlayer});
+        plans.push_back({account.Name, account.Id, rig.Accounts->Ticket(), scripted::ClientRole::PublicPlayer, "", 0,
+                         rig.Accounts->StoredLoadout().value_or(mech::ClientLoadout{})});
     }
     auto inMatchLobbies = [&](size_t from) {
         const auto by = std::chrono::steady_clock::now() + std::chrono::seconds(10);

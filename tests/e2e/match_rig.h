@@ -91,7 +91,7 @@ public:
                                    int startWithPlayers = 0, bool roomManager = false) {
         const scripted::Account account = SignUpAndLogIn(name, roomManager);
         scripted::ClientPlan plan{account.Name, account.Id, Accounts->Ticket(), role, std::move(matchId),
-                                  startWithPlayers};
+                                  startWithPlayers, Accounts->StoredLoadout().value_or(mech::ClientLoadout{})};
         return Connect(std::move(plan));
     }
     scripted::ScriptedClient& Connect(scripted::ClientPlan plan) {

@@ -44,12 +44,11 @@ struct ClientPlan {
     std::string MatchId;  // for a joiner, or a spectator watching one match
     // Host or admin: sends the start command once this many players are listed and ready.
     int StartWithPlayers = 0;
+    // The account's stored mech, sent when the match begins (WebAccounts::StoredLoadout).
+    mech::ClientLoadout Loadout;
 };
 
 enum class Phase { Connecting, Identifying, Lobby, InMatch, Watching, Ended, Disconnected };
-
-// Parts and a pilot of the shipped catalogue that every account may use.
-mech::ClientLoadout StarterLoadout();
 
 class ScriptedClient {
 public:
