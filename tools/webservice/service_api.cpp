@@ -446,11 +446,7 @@ ServiceReply ServiceApi::StoredDataOfUser(const ServiceRequest& request) {
     if (!body) return refusal;
     const auto id = ParseUserId(body->id);
     if (!id) return ErrorReply(400, "User id is not valid");
-    {
-        auto user = _db->Prepare("SELECT 1 FROM users WHERE id = ?");
-        user.Bind(1, *id);
-        if (!user.Step()) return ErrorReply(404, "Unknown user");
-    }
+    if (!UserExists(*id)) return ErrorReply(404, "Unknown user");
     return StoredData(*id);
 }
 
