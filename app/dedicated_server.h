@@ -54,6 +54,9 @@ struct ServerOptions {
     // Attempts at the part catalogue's upload before the server gives up.
     int UploadAttempts = 5;
     double FirstRetrySeconds = 1.0;
+    // The time of the lobby and every match; unset, the real clock. A caller
+    // that steps the server with its own clock replays a match frame by frame.
+    engine::Clock* Clock = nullptr;
 };
 
 // The headless role: one world on the real clock holding the application's
@@ -96,7 +99,8 @@ private:
     // (each fault logged with its file and field) when any is refused.
     bool LoadTemplates();
 
-    engine::RealClock _clock;
+    engine::RealClock _realClock;
+    engine::Clock& _clock;
     engine::World _world;
     config::AppConfiguration* _configuration;
     config::DevelopperSettings* _developperSettings;
