@@ -146,6 +146,7 @@ bool DedicatedServer::Start() {
     _hosting->Ratings = _ratings->Settings();
     _hosting->Zone = _options.Zone;
     _hosting->MatchTiming = _options.MatchTiming;
+    _hosting->Quorl = _options.Quorl;
     _matchMaker->SelectMap = [this](lobby::MatchMode mode, lobby::MatchTeamMode team) -> int16_t {
         return static_cast<int16_t>(
             _maps->SelectRandomMap(mode, team, [this](int n) { return _world.Rng().Range(0, n); }));

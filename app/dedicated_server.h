@@ -47,6 +47,8 @@ struct ServerOptions {
     // The blood moon's schedule and the referee's check times of every match.
     ZoneSettings Zone;
     arena::MatchManager::Timing MatchTiming;
+    // When a Quorl match is won.
+    arena::QuorlRules Quorl;
     // Limits of the game port (many local clients need more peers per address).
     net::TransportSettings Transport;
     // Catalogue, maps and templates.

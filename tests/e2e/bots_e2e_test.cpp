@@ -1,8 +1,8 @@
 // Matches with bots on loopback: the stand-in web service, a seeded dedicated
 // server stepped frame by frame and scripted humans. A training match (one
 // human, the seven bots it is created with) plays to its end the same way on
-// every run with no bot standing about; a public match that the lobby fills
-// with bots plays to its end and is scored.
+// every run with no bot standing about; public matches that the lobby fills
+// with bots play to their end by their mode's rule and are scored.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 
 #include "arena/bot_mech_controller.h"
 #include "arena/match_manager.h"
+#include "arena/quorl.h"
 #include "engine/scene/game_object.h"
 #include "mech/player_mech_controller.h"
 #include "lobby/match_maker.h"
@@ -149,6 +150,52 @@ TEST(BotsE2eTest, APublicMatchFilledWithBotsPlaysToItsEndAndIsScored) {
     EXPECT_EQ(upload.Body.find("\"-1\""), std::string::npos) << upload.Body;
     // Nothing of the match stays once it is removed.
     ASSERT_TRUE(rig.RunUntil([&] { return rig.Server->Hosting()->RunningMatches() == 0; }, std::chrono::seconds(20)));
+}
+
+TEST(BotsE2eTest, APublicQuorlMatchEndsByItsRulePlacingTheMostTokensFirst) {
+    app::ServerOptions options = TrainingMatches();
+    options.Quorl.TimeLimit = 20.0f;
+    e2e::MatchRig rig(options, "", e2e::GameTime::Stepped);
+    ASSERT_TRUE(rig.StartServer());
+    std::vector<scripted::ScriptedClient*> players;
+    for (int i = 0; i < 2; ++i) {
+        const scripted::Account account = rig.SignUpAndLogIn("collector" + std::to_string(i));
+        scripted::ClientPlan plan{account.Name, account.Id, rig.Accounts->Ticket(), ClientRole::PublicPlayer};
+        plan.Mode = lobby::MatchMode::QUORL_COLLECTION;
+        players.push_back(&rig.Connect(std::move(plan)));
+    }
+    size_t mostTokensLying = 0;
+    float endedAt = -1.0f;
+    std::vector<uint16_t> survivorTokens;  // in placement order
+    auto ended = [&] {
+        rig.Server->Hosting()->ForEachWorld([&](engine::World& world) {
+            size_t lying = 0;
+            ForEach<arena::QuorlItem>(world, [&](arena::QuorlItem&) { ++lying; });
+            mostTokensLying = std::max(mostTokensLying, lying);
+            ForEach<arena::MatchManager>(world, [&](arena::MatchManager& manager) {
+                if (!manager.MatchEnd || endedAt >= 0.0f) return;
+                endedAt = manager.MatchTimer;
+                std::map<std::string, uint16_t> held;
+                ForEach<arena::QuorlController>(world, [&](arena::QuorlController& quorl) {
+                    if (quorl.PlayerMechController && quorl.PlayerMechController->Stats)
+                        held[quorl.PlayerMechController->Stats->Name.Get()] = quorl.Quorl;
+                });
+                for (const auto& record : manager.LivingPlayers) survivorTokens.push_back(held[record.Username]);
+            });
+        });
+        return players[0]->SawEndPanel() && players[1]->SawEndPanel();
+    };
+    ASSERT_TRUE(rig.RunUntil(ended, std::chrono::seconds(40)));
+    EXPECT_GT(mostTokensLying, 0u) << "tokens appeared at the map's points";
+    EXPECT_GE(endedAt, 2.0f);
+    EXPECT_LT(endedAt, 23.0f) << "the time limit or the target ended it, not the match maker";
+    std::printf("quorl match ended at %.1f s with %zu survivors, the first holding %d tokens\n", endedAt,
+                survivorTokens.size(), survivorTokens.empty() ? 0 : survivorTokens.front());
+    ASSERT_FALSE(survivorTokens.empty());
+    EXPECT_TRUE(std::is_sorted(survivorTokens.rbegin(), survivorTokens.rend()));
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.ScoreUploads() >= 1; }));
+    rig.RunFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(rig.ScoreUploads(), 1u);
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ void ScriptedClient::Wire(Player& player) {
     e.ConnectedSuccessfully = [this] { OnConnected(); };
     e.PublicGameSelection = [this] {
         if (Player* p = Lobby())
-            p->CmdSearchGame(MatchMode::LAST_STANDING, MatchTeamMode::ALONE);
+            p->CmdSearchGame(_plan.Mode, MatchTeamMode::ALONE);
     };
     e.CreateGame = [this](MatchMode mode, MatchTeamMode team, int32_t extra) {
         if (Player* p = Lobby())

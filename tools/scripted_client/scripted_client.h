@@ -48,6 +48,8 @@ struct ClientPlan {
     std::string MatchId;  // for a joiner, or a spectator watching one match
     // Host or admin: sends the start command once this many players are listed and ready.
     int StartWithPlayers = 0;
+    // The mode a public player searches.
+    lobby::MatchMode Mode = lobby::MatchMode::LAST_STANDING;
 };
 
 enum class Phase { Connecting, Identifying, Lobby, InMatch, Watching, Ended, Disconnected };
