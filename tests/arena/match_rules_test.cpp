@@ -307,7 +307,34 @@ TEST_F(MatchRulesTest, ATutorialRenewsItsBoxesAndGoesWhenItsPlayersHaveLeft) {
 
 // ---- the Quorl collection ----
 
-TEST_F(MatchRulesTest, AQuorlFreeForAllEndsAtTheTargetOrTheTimeLimitWithTheMostTokensFirst) {
+class QuorlRulesTest : public MatchRulesTest {
+protected:
+    // A started Quorl match of `humans` and two bots (of teams 0 and 1), won
+    // at the time limit after 30 s.
+    MatchManager& QuorlMatch(MatchTeamMode team, int humans, Bots& bots) {
+        players.clear();
+        environment = Environment();
+        bots.Mechs.resize(2);
+        bots.Mechs[0].Team = 0;
+        bots.Mechs[1].Team = 1;
+        auto match = NewMatch(humans, MatchMode::QUORL_COLLECTION, team);
+        match->BotCount = 2;
+        auto& manager = Manager(match, &bots);
+        manager.Quorl.TimeLimit = 30.0f;
+        manager.StartMatch();
+        return manager;
+    }
+    // Gives the humans, then the bots, their tokens; the mechs in that order.
+    std::vector<FakeMech*> HoldTokens(Bots& bots, const std::vector<uint16_t>& tokens) {
+        std::vector<FakeMech*> mechs;
+        for (auto* p : players) mechs.push_back(&p->MechState);
+        for (auto& b : bots.Mechs) mechs.push_back(&b);
+        for (size_t i = 0; i < mechs.size(); ++i) mechs[i]->Tokens = tokens.at(i);
+        return mechs;
+    }
+};
+
+TEST_F(QuorlRulesTest, AFreeForAllEndsAtTheTargetOrTheTimeLimitWithTheMostTokensFirst) {
     struct Case {
         const char* Name;
         std::vector<uint16_t> Tokens;  // humans 0-2, then bots 0-1
@@ -323,23 +350,11 @@ TEST_F(MatchRulesTest, AQuorlFreeForAllEndsAtTheTargetOrTheTimeLimitWithTheMostT
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        players.clear();
-        environment = Environment();
         Bots bots;
-        bots.Mechs.resize(2);
-        auto match = NewMatch(3, MatchMode::QUORL_COLLECTION);
-        match->BotCount = 2;
-        auto& manager = Manager(match, &bots);
-        manager.Quorl.TimeLimit = 30.0f;
-        manager.StartMatch();
-        std::vector<FakeMech*> mechs;
-        for (auto* p : players) mechs.push_back(&p->MechState);
-        for (auto& b : bots.Mechs) mechs.push_back(&b);
+        auto& manager = QuorlMatch(MatchTeamMode::ALONE, 3, bots);
+        const std::vector<FakeMech*> mechs = HoldTokens(bots, c.Tokens);
         std::vector<const FakeMech*> survivors;
-        for (size_t i = 0; i < mechs.size(); ++i) {
-            mechs[i]->Tokens = c.Tokens[i];
-            mechs[i]->Survivors = &survivors;
-        }
+        for (FakeMech* mech : mechs) mech->Survivors = &survivors;
         players[2]->MechState.Dead = true;  // dropped what it held
         Run(c.Seconds);
         EXPECT_EQ(manager.MatchEnd, c.Ends);
@@ -357,7 +372,7 @@ TEST_F(MatchRulesTest, AQuorlFreeForAllEndsAtTheTargetOrTheTimeLimitWithTheMostT
     }
 }
 
-TEST_F(MatchRulesTest, AQuorlTeamMatchGoesToTheTeamThatCollectsBotsIncluded) {
+TEST_F(QuorlRulesTest, ATeamMatchGoesToTheTeamThatCollectsBotsIncluded) {
     struct Case {
         const char* Name;
         std::vector<uint16_t> Tokens;  // humans 0-3 (teams 0, 1, 0, 1), then bots of teams 0 and 1
@@ -373,17 +388,9 @@ TEST_F(MatchRulesTest, AQuorlTeamMatchGoesToTheTeamThatCollectsBotsIncluded) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        players.clear();
-        environment = Environment();
         Bots bots;
-        bots.Mechs.resize(2);
-        bots.Mechs[0].Team = 0;
-        bots.Mechs[1].Team = 1;
-        auto& manager = Manager(NewMatch(4, MatchMode::QUORL_COLLECTION, MatchTeamMode::THREE_PLAYERS_TEAM), &bots);
-        manager.Quorl.TimeLimit = 30.0f;
-        manager.StartMatch();
-        for (size_t i = 0; i < players.size(); ++i) players[i]->MechState.Tokens = c.Tokens[i];
-        for (size_t i = 0; i < bots.Mechs.size(); ++i) bots.Mechs[i].Tokens = c.Tokens[players.size() + i];
+        auto& manager = QuorlMatch(MatchTeamMode::THREE_PLAYERS_TEAM, 4, bots);
+        HoldTokens(bots, c.Tokens);
         Run(c.Seconds);
         EXPECT_EQ(manager.MatchEnd, c.Winner != nullptr);
         EXPECT_EQ(players[3]->TeamText, c.Winner ? c.Winner : "");
