@@ -92,16 +92,12 @@ public:
         arena::MatchManager* manager = _manager.Get();
         return !manager || manager->MatchEnd;
     }
-    // The safe circle is a disc, so a straight line from anywhere leaves it
+    // The safe ground is a disc, so a straight line from anywhere leaves it
     // only when its far end lies outside.
     bool CrossesHazard(const engine::Vector3& from, const engine::Vector3& to) const override {
         (void)from;
-        arena::BloodMoonManager* zone = _zone.Get();
-        if (!zone || !zone->Active.Get())
-            return false;
-        const engine::Vector3 centre = zone->GetTransform().Position();
-        const float dx = to.x - centre.x, dz = to.z - centre.z;
-        return dx * dx + dz * dz > zone->CurrentSize * zone->CurrentSize;
+        const arena::BloodMoonManager* zone = _zone.Get();
+        return zone && zone->Active.Get() && zone->OutsideSafeGround(to);
     }
 
 private:
