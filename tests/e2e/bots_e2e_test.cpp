@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 
 #include "arena/bot_mech_controller.h"
@@ -16,6 +17,7 @@
 #include "mech/player_mech_controller.h"
 #include "lobby/match_maker.h"
 #include "mech/stats.h"
+#include "net/network_identity.h"
 #include "tests/e2e/match_rig.h"
 
 namespace {
@@ -135,7 +137,17 @@ TEST(BotsE2eTest, APublicMatchFilledWithBotsPlaysToItsEndAndIsScored) {
     auto& second = rig.Join("pilot1", ClientRole::PublicPlayer);
     ASSERT_TRUE(rig.RunUntil([&] { return first.SawBegin() && second.SawBegin(); }, std::chrono::seconds(40)));
     EXPECT_EQ(first.MatchId(), second.MatchId());
-    ASSERT_TRUE(rig.RunUntil([&] { return first.SawEndPanel() && second.SawEndPanel(); }, std::chrono::seconds(40)));
+    std::set<uint32_t> botIds;
+    auto ended = [&] {
+        rig.Server->Hosting()->ForEachWorld([&](engine::World& world) {
+            ForEach<arena::BotMechController>(world, [&](arena::BotMechController& bot) {
+                if (const auto* identity = bot.GetComponent<net::NetworkIdentity>()) botIds.insert(identity->NetId());
+            });
+        });
+        return first.SawEndPanel() && second.SawEndPanel();
+    };
+    ASSERT_TRUE(rig.RunUntil(ended, std::chrono::seconds(40)));
+    EXPECT_EQ(botIds.size(), 4u);
     // Two humans and the bots that filled the match to six, each seen by the clients.
     EXPECT_EQ(first.MostMechsSeen(), 6u);
     ASSERT_TRUE(rig.RunUntil([&] { return rig.ScoreUploads() >= 1; }));
@@ -150,6 +162,7 @@ TEST(BotsE2eTest, APublicMatchFilledWithBotsPlaysToItsEndAndIsScored) {
     EXPECT_EQ(upload.Body.find("\"-1\""), std::string::npos) << upload.Body;
     // Nothing of the match stays once it is removed.
     ASSERT_TRUE(rig.RunUntil([&] { return rig.Server->Hosting()->RunningMatches() == 0; }, std::chrono::seconds(20)));
+    for (uint32_t id : botIds) EXPECT_EQ(rig.Server->Server()->Find(id), nullptr) << "bot " << id << " is still served";
 }
 
 TEST(BotsE2eTest, APublicQuorlMatchEndsByItsRulePlacingTheMostTokensFirst) {
