@@ -65,7 +65,9 @@ void ApplyConfiguration(Settings& settings) {
 std::filesystem::path DedicatedServer::DefaultAssetsFolder() { return CLANQOR_DEFAULT_ASSETS_DIR; }
 
 DedicatedServer::DedicatedServer(std::uint64_t seed, ServerOptions options)
-    : _clock(options.Clock ? *options.Clock : _realClock), _world(_clock, seed), _options(std::move(options)) {
+    : _clock(options.Clock ? *options.Clock : _realClock),
+      _world(_clock, seed),
+      _options(std::move(options)) {
     if (_options.AssetsFolder.empty()) _options.AssetsFolder = DefaultAssetsFolder();
     RegisterComponentTypes();
     mech::Stats::ApplyConfiguration = [](mech::StatsSettings& s) { ApplyConfiguration(s); };

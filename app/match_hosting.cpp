@@ -7,10 +7,10 @@
 #include "arena/booster_box.h"
 #include "arena/bot_mech_controller.h"
 #include "arena/bots_controller.h"
-#include "arena/mech_in_match.h"
-#include "arena/quorl.h"
 #include "arena/map.h"
 #include "arena/maps_controller.h"
+#include "arena/mech_in_match.h"
+#include "arena/quorl.h"
 #include "engine/core/log.h"
 #include "lobby/player.h"
 #include "mech/init_player.h"
@@ -41,7 +41,8 @@ public:
         // The first human's rating, 0 when the match has none.
         int32_t mmr = 0;
         if (manager.Match->Players && !manager.Match->Players->empty())
-            if (const auto* first = dynamic_cast<const lobby::MirrorLobby::Player*>(manager.Match->Players->front().Get()))
+            if (const auto* first =
+                    dynamic_cast<const lobby::MirrorLobby::Player*>(manager.Match->Players->front().Get()))
                 mmr = first->Mmr();
         bots->InitializeBot(*manager.Match, botIndex,
                             static_cast<int16_t>(std::clamp<int32_t>(mmr, INT16_MIN, INT16_MAX)));
@@ -82,7 +83,8 @@ public:
             if (!box || box->Broken() || box->Life.Get() <= 0)
                 continue;
             const auto* identity = object->GetComponent<net::NetworkIdentity>();
-            out.push_back(arena::BotBox{engine::Ref<engine::Transform>(&object->GetTransform()), box->Life.Get(),
+            out.push_back(arena::BotBox{engine::Ref<engine::Transform>(&object->GetTransform()),
+                                        box->Life.Get(),
                                         static_cast<int16_t>(std::clamp<int32_t>(box->MaxLife, 0, INT16_MAX)),
                                         identity ? identity->NetId() : 0u});
         }

@@ -22,7 +22,6 @@ namespace arena {
 class BloodMoonManager;
 class BotsController;
 class MapCatalogue;
-class QuorlSpawner;
 }
 namespace net {
 class NetworkServer;
@@ -95,7 +94,7 @@ private:
         RunningMatch();
         ~RunningMatch();
         std::string MatchId;
-        // Declared before the World, so the World's objects go while the bots' view of the match still exists.
+        // Outlives the World, whose bots read the match through it until they go.
         std::unique_ptr<HostedBots> Bots;
         std::unique_ptr<engine::World> World;
         engine::Ref<arena::MatchManager> Manager;

@@ -297,8 +297,9 @@ void MatchManager::EndMatch() {
                 livingBots.push_back(bot);
     survivors.insert(survivors.end(), livingBots.begin(), livingBots.end());
     if (MatchType == MatchMode::QUORL_COLLECTION)
-        std::stable_sort(survivors.begin(), survivors.end(),
-                         [](const MatchMech* a, const MatchMech* b) { return a->QuorlCount() > b->QuorlCount(); });
+        std::stable_sort(survivors.begin(), survivors.end(), [](const MatchMech* a, const MatchMech* b) {
+            return a->QuorlCount() > b->QuorlCount();
+        });
     for (MatchMech* mech : survivors)
         mech->SetLivingState(false);
     for (MatchMech* bot : livingBots)

@@ -16,7 +16,8 @@ uint16_t MechInMatch::KillCount() const { return Present() ? Get()->Stats->Curre
 int16_t MechInMatch::CurrentMmr() const { return Present() ? Get()->Stats->CurrentMMR.Get() : int16_t{0}; }
 
 uint16_t MechInMatch::QuorlCount() const {
-    const auto* quorl = Present() ? Get()->GetGameObject().GetComponentInChildren<QuorlController>(true) : nullptr;
+    const auto* quorl =
+        Present() ? Get()->GetGameObject().GetComponentInChildren<QuorlController>(true) : nullptr;
     return quorl ? quorl->Quorl : uint16_t{0};
 }
 

@@ -327,9 +327,12 @@ protected:
     // Gives the humans, then the bots, their tokens; the mechs in that order.
     std::vector<FakeMech*> HoldTokens(Bots& bots, const std::vector<uint16_t>& tokens) {
         std::vector<FakeMech*> mechs;
-        for (auto* p : players) mechs.push_back(&p->MechState);
-        for (auto& b : bots.Mechs) mechs.push_back(&b);
-        for (size_t i = 0; i < mechs.size(); ++i) mechs[i]->Tokens = tokens.at(i);
+        for (auto* p : players)
+            mechs.push_back(&p->MechState);
+        for (auto& b : bots.Mechs)
+            mechs.push_back(&b);
+        for (size_t i = 0; i < mechs.size(); ++i)
+            mechs[i]->Tokens = tokens.at(i);
         return mechs;
     }
 };
@@ -354,7 +357,8 @@ TEST_F(QuorlRulesTest, AFreeForAllEndsAtTheTargetOrTheTimeLimitWithTheMostTokens
         auto& manager = QuorlMatch(MatchTeamMode::ALONE, 3, bots);
         const std::vector<FakeMech*> mechs = HoldTokens(bots, c.Tokens);
         std::vector<const FakeMech*> survivors;
-        for (FakeMech* mech : mechs) mech->Survivors = &survivors;
+        for (FakeMech* mech : mechs)
+            mech->Survivors = &survivors;
         players[2]->MechState.Dead = true;  // dropped what it held
         Run(c.Seconds);
         EXPECT_EQ(manager.MatchEnd, c.Ends);

@@ -14,8 +14,8 @@
 #include "arena/match_manager.h"
 #include "arena/quorl.h"
 #include "engine/scene/game_object.h"
-#include "mech/player_mech_controller.h"
 #include "lobby/match_maker.h"
+#include "mech/player_mech_controller.h"
 #include "mech/stats.h"
 #include "net/network_identity.h"
 #include "tests/e2e/match_rig.h"
@@ -41,9 +41,9 @@ constexpr float kNewPoint = 1.5f;
 
 struct TrainingRun {
     bool Ended = false;
-    std::string Winner;      // the first placed, "" with no survivor
-    int EndFrame = -1;       // match frames from the start to the end
-    size_t Records = 0;      // living and dead records scored
+    std::string Winner;  // the first placed, "" with no survivor
+    int EndFrame = -1;   // match frames from the start to the end
+    size_t Records = 0;  // living and dead records scored
     int BotsSeen = 0;
     double LongestIdle = 0;  // longest time a living bot neither reached a new point nor fired
     std::string IdlestBot;
@@ -60,7 +60,8 @@ struct BotProgress {
 template <class T, class Fn>
 void ForEach(engine::World& world, Fn&& fn) {
     for (size_t i = 0; i < world.ObjectCount(); ++i)
-        if (T* t = world.ObjectAt(i).GetComponent<T>(); t && !world.ObjectAt(i).IsDestroyed()) fn(*t);
+        if (T* t = world.ObjectAt(i).GetComponent<T>(); t && !world.ObjectAt(i).IsDestroyed())
+            fn(*t);
 }
 
 TrainingRun PlayTraining() {
@@ -77,21 +78,26 @@ TrainingRun PlayTraining() {
     auto watch = [&] {
         rig.Server->Hosting()->ForEachWorld([&](engine::World& world) {
             ForEach<arena::MatchManager>(world, [&](arena::MatchManager& manager) {
-                if (!manager.Active && !manager.MatchEnd) return;
-                if (!run.Ended) ++matchFrames;
+                if (!manager.Active && !manager.MatchEnd)
+                    return;
+                if (!run.Ended)
+                    ++matchFrames;
                 if (manager.MatchEnd && !run.Ended) {
                     run.Ended = true;
                     run.EndFrame = matchFrames;
                     const auto order = manager.PlacementOrder();
                     run.Records = order.size();
-                    if (!manager.LivingPlayers.empty()) run.Winner = manager.LivingPlayers.front().Username;
+                    if (!manager.LivingPlayers.empty())
+                        run.Winner = manager.LivingPlayers.front().Username;
                 }
             });
-            if (run.Ended) return;
+            if (run.Ended)
+                return;
             const double now = matchFrames * e2e::MatchRig::kStep;
             ForEach<arena::BotMechController>(world, [&](arena::BotMechController& bot) {
                 const bool alive = bot.Enabled() && !bot.Stopped() && bot.PlayerMechController &&
-                                   bot.PlayerMechController->Stats && !bot.PlayerMechController->Stats->IsDead.Get();
+                                   bot.PlayerMechController->Stats &&
+                                   !bot.PlayerMechController->Stats->IsDead.Get();
                 const engine::Vector3 at = bot.GetTransform().Position();
                 auto [entry, added] = bots.try_emplace(&bot, BotProgress{at, now, bot.WeaponUses()});
                 BotProgress& p = entry->second;
@@ -126,8 +132,8 @@ TEST(BotsE2eTest, ATrainingMatchOfOneHumanAndSevenBotsPlaysToTheSameEndOnEveryRu
     ASSERT_TRUE(second.Ended);
     EXPECT_EQ(second.Winner, first.Winner);
     EXPECT_EQ(second.EndFrame, first.EndFrame);
-    std::printf("training match: winner \"%s\" at match frame %d; longest idle bot %.2f s\n", first.Winner.c_str(),
-                first.EndFrame, first.LongestIdle);
+    std::printf("training match: winner \"%s\" at match frame %d; longest idle bot %.2f s\n",
+                first.Winner.c_str(), first.EndFrame, first.LongestIdle);
 }
 
 TEST(BotsE2eTest, APublicMatchFilledWithBotsPlaysToItsEndAndIsScored) {
@@ -135,13 +141,15 @@ TEST(BotsE2eTest, APublicMatchFilledWithBotsPlaysToItsEndAndIsScored) {
     ASSERT_TRUE(rig.StartServer());
     auto& first = rig.Join("pilot0", ClientRole::PublicPlayer);
     auto& second = rig.Join("pilot1", ClientRole::PublicPlayer);
-    ASSERT_TRUE(rig.RunUntil([&] { return first.SawBegin() && second.SawBegin(); }, std::chrono::seconds(40)));
+    ASSERT_TRUE(
+        rig.RunUntil([&] { return first.SawBegin() && second.SawBegin(); }, std::chrono::seconds(40)));
     EXPECT_EQ(first.MatchId(), second.MatchId());
     std::set<uint32_t> botIds;
     auto ended = [&] {
         rig.Server->Hosting()->ForEachWorld([&](engine::World& world) {
             ForEach<arena::BotMechController>(world, [&](arena::BotMechController& bot) {
-                if (const auto* identity = bot.GetComponent<net::NetworkIdentity>()) botIds.insert(identity->NetId());
+                if (const auto* identity = bot.GetComponent<net::NetworkIdentity>())
+                    botIds.insert(identity->NetId());
             });
         });
         return first.SawEndPanel() && second.SawEndPanel();
@@ -154,15 +162,17 @@ TEST(BotsE2eTest, APublicMatchFilledWithBotsPlaysToItsEndAndIsScored) {
     rig.RunFor(std::chrono::milliseconds(300));
     EXPECT_EQ(rig.ScoreUploads(), 1u);
     const auto received = rig.Service.Received();
-    const auto& upload =
-        *std::find_if(received.begin(), received.end(), [](const auto& r) { return r.Path == "ranking/score"; });
+    const auto& upload = *std::find_if(received.begin(), received.end(),
+                                       [](const auto& r) { return r.Path == "ranking/score"; });
     // The humans' scores; the bots were placed among them but have no account to score.
     EXPECT_NE(upload.Body.find("\"userId\":\"1\""), std::string::npos) << upload.Body;
     EXPECT_NE(upload.Body.find("\"userId\":\"2\""), std::string::npos) << upload.Body;
     EXPECT_EQ(upload.Body.find("\"-1\""), std::string::npos) << upload.Body;
     // Nothing of the match stays once it is removed.
-    ASSERT_TRUE(rig.RunUntil([&] { return rig.Server->Hosting()->RunningMatches() == 0; }, std::chrono::seconds(20)));
-    for (uint32_t id : botIds) EXPECT_EQ(rig.Server->Server()->Find(id), nullptr) << "bot " << id << " is still served";
+    ASSERT_TRUE(
+        rig.RunUntil([&] { return rig.Server->Hosting()->RunningMatches() == 0; }, std::chrono::seconds(20)));
+    for (uint32_t id : botIds)
+        EXPECT_EQ(rig.Server->Server()->Find(id), nullptr) << "bot " << id << " is still served";
 }
 
 TEST(BotsE2eTest, APublicQuorlMatchEndsByItsRulePlacingTheMostTokensFirst) {
@@ -186,14 +196,16 @@ TEST(BotsE2eTest, APublicQuorlMatchEndsByItsRulePlacingTheMostTokensFirst) {
             ForEach<arena::QuorlItem>(world, [&](arena::QuorlItem&) { ++lying; });
             mostTokensLying = std::max(mostTokensLying, lying);
             ForEach<arena::MatchManager>(world, [&](arena::MatchManager& manager) {
-                if (!manager.MatchEnd || endedAt >= 0.0f) return;
+                if (!manager.MatchEnd || endedAt >= 0.0f)
+                    return;
                 endedAt = manager.MatchTimer;
                 std::map<std::string, uint16_t> held;
                 ForEach<arena::QuorlController>(world, [&](arena::QuorlController& quorl) {
                     if (quorl.PlayerMechController && quorl.PlayerMechController->Stats)
                         held[quorl.PlayerMechController->Stats->Name.Get()] = quorl.Quorl;
                 });
-                for (const auto& record : manager.LivingPlayers) survivorTokens.push_back(held[record.Username]);
+                for (const auto& record : manager.LivingPlayers)
+                    survivorTokens.push_back(held[record.Username]);
             });
         });
         return players[0]->SawEndPanel() && players[1]->SawEndPanel();

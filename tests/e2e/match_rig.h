@@ -51,7 +51,8 @@ public:
                       GameTime time = GameTime::Real)
         : Clock(time == GameTime::Stepped ? static_cast<engine::Clock&>(_steppedClock) : _realClock),
           _stepped(time == GameTime::Stepped) {
-        if (_stepped) options.Clock = &Clock;
+        if (_stepped)
+            options.Clock = &Clock;
         engine::SetAppDataDir(_data.Path());
         // The shipped sample, pointed at this stand-in and a free port.
         std::ifstream sample(std::filesystem::path(CLANQOR_ASSETS_DIR) / "config" / "application.config");
@@ -108,7 +109,8 @@ public:
     }
 
     void Frame() {
-        if (_stepped) _steppedClock.Advance(kStep);
+        if (_stepped)
+            _steppedClock.Advance(kStep);
         Server->Frame();
         for (auto& client : Clients) client->Frame();
         Service.World.Frame();

@@ -33,7 +33,8 @@ public:
     void SetCurrentPlayerNumber(uint16_t n) override { LivingShown = n; }
     void SetLivingState(bool) override {
         ++LivingStates;
-        if (Survivors) Survivors->push_back(this);
+        if (Survivors)
+            Survivors->push_back(this);
     }
     void SetDamageImmune() override { Immune = true; }
     void TargetStartGame() override { ++Started; }
