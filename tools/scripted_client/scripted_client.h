@@ -107,13 +107,11 @@ private:
     bool _sawBegin = false;
     bool _connectedSuccessfully = false;
     bool _sentReady = false;
-    bool _sentStart = false;
     lobby::MirrorMessage _lastMessage = lobby::MirrorMessage::SERVER_NOT_FOUND;
     std::vector<lobby::MatchResult> _joinResults;
     double _spawnAt = -1.0;
     double _nextShot = 0.0;
     double _nextSpectateSearch = 0.0;
-    int _readyPlayers = 0;
 };
 
 }  // namespace scripted
