@@ -120,7 +120,8 @@ public:
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
             Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            // Stepped time needs no wall time between frames, only a moment for the web service's replies.
+            std::this_thread::sleep_for(_stepped ? std::chrono::microseconds(200) : std::chrono::milliseconds(2));
         }
         return true;
     }
