@@ -106,8 +106,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < humans; ++i) {
         const std::string name = "load" + std::to_string(i);
         const auto account = rig.Accounts->LogIn(name, "pass-" + name + "-9").value_or(scripted::Account{});
-        plans.push_back({account.Name, account.Id, rig.Accounts->Ticket(), scripted::ClientRole::PublicPlayer, "", 0,
-                         rig.Accounts->StoredLoadout().value_or(mech::ClientLoadout{})});
+        plans.push_back(rig.PlanOf(account, scripted::ClientRole::PublicPlayer));
     }
     auto inMatchLobbies = [&](size_t from) {
         const auto by = std::chrono::steady_clock::now() + std::chrono::seconds(10);

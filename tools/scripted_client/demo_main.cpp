@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s cannot log in (not made, or not confirmed)\n", DemoName(i).c_str());
             return 1;
         }
-        scripted::ClientPlan plan{account->Name, account->Id, accounts.Ticket(), scripted::ClientRole::PublicPlayer, "",
-                                  0, accounts.StoredLoadout().value_or(mech::ClientLoadout{})};
+        scripted::ClientPlan plan{account->Name, account->Id, accounts.Ticket(), scripted::ClientRole::PublicPlayer};
+        plan.Loadout = accounts.StoredLoadout().value_or(mech::ClientLoadout{});
         clients.push_back(std::make_unique<scripted::ScriptedClient>(clock, 10 + i, templates, maps.Catalogue, plan));
         clients.back()->Connect(host, port);
     }
