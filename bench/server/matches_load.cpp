@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
     options.Zone.FirstPause = 1e6f;
     options.MatchTiming.FirstCheck = 1e6;
     options.Transport.MaxConnections = static_cast<size_t>(matches) * 6 + 16;
-    // Every player of the run comes from 127.0.0.1 and connects at once: the per-address guards that keep
-    // one host from taking the slots of a real server would turn most of them away.
+    // Every player of the run comes from 127.0.0.1, six at a time: the per-address guards that keep one
+    // host from taking the slots of a real server would turn most of them away.
     options.Transport.PeersPerAddress = options.Transport.MaxConnections;
     options.Transport.ConnectAttemptsPerAddressPerSecond = static_cast<uint32_t>(options.Transport.MaxConnections);
     e2e::MatchRig rig(options);
