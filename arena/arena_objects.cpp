@@ -2,6 +2,7 @@
 
 #include "arena/blood_moon_manager.h"
 #include "arena/booster_box.h"
+#include "arena/booster_item.h"
 #include "engine/scene/world.h"
 #include "net/network_identity.h"
 
@@ -20,7 +21,7 @@ engine::GameObject& BuildBoosterBoxObject(engine::World& world, engine::Transfor
     engine::GameObject& object = world.CreateGameObject("BoosterBox", parent);
     object.SetTag("Box");
     object.AddComponent<net::NetworkIdentity>().SetTemplateId(kBoosterBoxTemplate);
-    object.AddComponent<arena::BoosterBox>();
+    object.AddComponent<arena::BoosterBox>().SpawnBooster = SpawnBoxBooster;
     return object;
 }
 

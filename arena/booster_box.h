@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "arena/booster_item.h"
 #include "mech/stats_damage.h"
 #include "net/guid.h"
 #include "net/networked_component.h"
@@ -32,7 +33,9 @@ public:
     int32_t MaxLife = 0;
     // Shows hit numbers on the client that hit; boxes break with or without it.
     bool HasPopUp = true;
-    // Leaves the booster item when the box breaks (set by whoever spawned it).
+    // The booster item left when the box breaks.
+    std::string EnergyItem = kBoosterItemTemplate;
+    // Leaves the booster item when the box breaks (set by whoever builds the box).
     std::function<void(BoosterBox&)> SpawnBooster;
 
     void Start() override;
