@@ -46,7 +46,8 @@ engine::GameObject* CreateBoosterItem(engine::World& world, const std::string& t
 }
 
 void SpawnBoxBooster(BoosterBox& box) {
-    auto* identity = box.Identity();
+    // The box's own identity: set up before any network sees the box.
+    auto* identity = box.GetComponent<net::NetworkIdentity>();
     CreateBoosterItem(box.World(), box.EnergyItem, box.GetTransform().Position(), std::nullopt,
                       identity ? identity->MatchKey() : std::nullopt, box.GetTransform().Parent(),
                       identity ? identity->Server() : nullptr, /*scatter*/ false);
