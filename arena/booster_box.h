@@ -13,7 +13,14 @@
 #include "net/remote_call.h"
 #include "net/synced.h"
 
+namespace engine {
+class Collider;
+class Collision;
+}  // namespace engine
+
 namespace arena {
+
+class Damage;
 
 // The damage a box takes from one hit, before its life is touched: the
 // compatibility factor and feather bonus of the attacker, rounded up, plus
@@ -38,7 +45,18 @@ public:
     // Leaves the booster item when the box breaks (set by whoever builds the box).
     std::function<void(BoosterBox&)> SpawnBooster;
 
+    // Its one collider, on this layer: what stops projectiles and mechs and
+    // blocks a booster's scatter.
+    static constexpr int kLayer = 15;
+    static constexpr float kSize = 1.5f;
+
     void Start() override;
+    // A projectile of the box's match hits it (the server decides).
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnCollisionEnter(engine::Collision& collision) override;
+    // Server, before its activation: a mech of the match touching the box
+    // removes it, so no mech is left standing inside a new box.
+    void FixedUpdate() override;
     // Sets the match key; the box takes hits 0.2 s later.
     void ActiveEnergyBox(const net::Guid& matchKey);
     // A projectile's hit. Returns the damage dealt.
@@ -54,8 +72,12 @@ public:
     static const net::ClientCall<BoosterBox, int16_t, bool, uint32_t> kRPCShowHitText;
 
 private:
+    bool Decides() const { return IsServer() || !IsClient(); }
+    void Touched(engine::GameObject& other);
+    void HitBy(arena::Damage& projectile);
     void HandleRPCShowHitText(int16_t damage, bool critical, uint32_t sourceNetId);
     bool _broken = false;
+    bool _activating = false;
 };
 
 inline const net::ClientCall<BoosterBox, int16_t, bool, uint32_t> BoosterBox::kRPCShowHitText{
