@@ -9,7 +9,6 @@
 #include "mech/movement_controller.h"
 #include "mech/player_mech_controller.h"
 #include "mech/stats.h"
-#include "mech/weapon_projectile.h"
 #include "net/network_identity.h"
 
 namespace arena {
@@ -37,9 +36,7 @@ void BoosterController::DropBooster() {
     const engine::GameObject& mech = PlayerMechController ? PlayerMechController->GetGameObject() : GetGameObject();
     const engine::Transform& at = mech.GetTransform();
     // Under the match object, so the items leave with the match.
-    engine::Transform* parent = mech::MatchObjectOf(mech);
-    if (!parent)
-        parent = at.Parent();
+    engine::Transform* parent = MatchObjectFor(mech);
     const std::optional<net::Guid> key = PlayerMechController ? PlayerMechController->MatchKey() : std::nullopt;
     net::NetworkServer* server = Identity() ? Identity()->Server() : nullptr;
     engine::Vector3 position = at.Position();

@@ -6,6 +6,7 @@
 
 #include "arena/booster_box.h"
 #include "arena/booster_controller.h"
+#include "arena/match_manager.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/component_factory.h"
@@ -15,6 +16,7 @@
 #include "mech/movement_controller.h"
 #include "mech/player_mech_controller.h"
 #include "mech/stats.h"
+#include "mech/weapon_projectile.h"
 #include "net/network_identity.h"
 #include "net/network_server.h"
 
@@ -45,11 +47,19 @@ engine::GameObject* CreateBoosterItem(engine::World& world, const std::string& t
     return object;
 }
 
+engine::Transform* MatchObjectFor(const engine::GameObject& object) {
+    if (auto* manager = object.GetComponentInParent<MatchManager>(true))
+        return &manager->GetTransform();
+    if (engine::Transform* match = mech::MatchObjectOf(object))
+        return match;
+    return object.GetTransform().Parent();
+}
+
 void SpawnBoxBooster(BoosterBox& box) {
     // The box's own identity: set up before any network sees the box.
     auto* identity = box.GetComponent<net::NetworkIdentity>();
     CreateBoosterItem(box.World(), box.EnergyItem, box.GetTransform().Position(), std::nullopt,
-                      identity ? identity->MatchKey() : std::nullopt, box.GetTransform().Parent(),
+                      identity ? identity->MatchKey() : std::nullopt, MatchObjectFor(box.GetGameObject()),
                       identity ? identity->Server() : nullptr, /*scatter*/ false);
 }
 

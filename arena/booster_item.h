@@ -44,6 +44,11 @@ engine::GameObject* CreateBoosterItem(engine::World& world, const std::string& t
                                       const std::optional<net::Guid>& matchKey, engine::Transform* parent,
                                       net::NetworkServer* server, bool scatter);
 
+// Where what `object` leaves in the arena goes so that it leaves with its
+// match: the object of the match manager among its parents, else the match
+// object a mech knows, else its own parent.
+engine::Transform* MatchObjectFor(const engine::GameObject& object);
+
 // What a broken box leaves: one item of the box's match at the box, with the
 // item template's own rotation, not scattered.
 void SpawnBoxBooster(BoosterBox& box);

@@ -12,6 +12,7 @@
 #include "arena/booster_box.h"
 #include "arena/booster_controller.h"
 #include "arena/booster_item.h"
+#include "arena/match_manager.h"
 #include "engine/core/clock.h"
 #include "engine/physics/box_collider.h"
 #include "engine/scene/world.h"
@@ -33,9 +34,11 @@ net::Guid Key(const std::string& match) { return lobby::MatchExtensions::ToGuid(
 struct Arena {
     Arena() { world.SetTemplateRegistry(&mech::test::MechTemplates()); }
 
-    engine::GameObject& Mech(engine::Vector3 at, const std::string& match = "match-a") {
+    engine::GameObject& Mech(engine::Vector3 at, const std::string& match = "match-a",
+                             engine::Transform* under = nullptr) {
         engine::GameObject* mech = world.Instantiate(mech::PlayerMechController::kTemplateId, at,
-                                                     engine::kQuaternionIdentity, &Match.GetTransform());
+                                                     engine::kQuaternionIdentity,
+                                                     under ? under : &Match.GetTransform());
         EXPECT_NE(mech, nullptr);
         mech->GetComponent<mech::PlayerMechController>()->MatchId = match;
         return *mech;
@@ -236,6 +239,21 @@ TEST(Boosters, AMechThatDiesWithNoBoosterStillDropsOneWhereItIs) {
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]->GetTransform().Position(), at);
     EXPECT_TRUE(items[0]->IsRandomDrop.Get()) << "nothing stands in the way";
+}
+
+TEST(Boosters, AMechBelowAnObjectOfItsMatchScattersUnderTheMatchManagersObject) {
+    Arena a;
+    a.Match.AddComponent<MatchManager>();
+    engine::GameObject& bots = a.world.CreateGameObject("Bots", &a.Match.GetTransform());
+    engine::GameObject& mech = a.Mech({0.0f, kY, 0.0f}, "match-a", &bots.GetTransform());
+    a.Run(0.04);
+    Stats(mech).SetupStats(10, 10, 10, 10, 10, nullptr);
+    Kill(mech);
+    a.Run(0.04);
+    std::vector<BoosterItem*> items = a.Items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->GetTransform().Parent(), &a.Match.GetTransform());
+    EXPECT_EQ(BoosterItemsOf(a.Match).size(), 1u);
 }
 
 TEST(Boosters, ItemsAndTheirScatterPointsLeaveWithTheirMatch) {
