@@ -154,6 +154,7 @@ TEST(Boosters, ABrokenBoxLeavesOneUnscatteredItemOfItsMatchThatAMechCanTake) {
     Arena a;
     engine::GameObject& object = BuildBoosterBoxObject(a.world, &a.Match.GetTransform());
     object.GetTransform().SetPosition({4.0f, kY, 2.0f});
+    engine::Ref<engine::GameObject> boxObject(&object);
     BoosterBox& box = *object.GetComponent<BoosterBox>();
     box.Life.Set(10);
     a.world.Frame();
@@ -169,7 +170,7 @@ TEST(Boosters, ABrokenBoxLeavesOneUnscatteredItemOfItsMatchThatAMechCanTake) {
     EXPECT_FALSE(item.IsRandomDrop.Get());
     EXPECT_EQ(item.GetTransform().Position(), engine::Vector3(4.0f, kY, 2.0f));
     a.Run(0.1);
-    EXPECT_TRUE(object.IsDestroyed());
+    EXPECT_FALSE(boxObject.Valid());
 
     engine::GameObject& mech = a.Mech({4.0f, kY, 2.0f});
     a.Run(0.1);
