@@ -43,18 +43,19 @@ void BoosterBox::OnTriggerEnter(engine::Collider& other) { Touched(other.GetGame
 void BoosterBox::OnCollisionEnter(engine::Collision& collision) { Touched(collision.GetGameObject()); }
 
 void BoosterBox::Touched(engine::GameObject& other) {
-    if (!Decides() || _broken || GetGameObject().IsDestroyed())
-        return;
-    auto* identity = GetComponent<net::NetworkIdentity>();
-    const std::optional<net::Guid> key = identity ? identity->MatchKey() : std::nullopt;
-    if (!Active || !other.CompareTag("Bullet"))
+    if (!Active || _broken || !Decides() || !other.CompareTag("Bullet") || GetGameObject().IsDestroyed())
         return;
     auto* projectile = other.GetComponent<arena::Damage>();
     // Only the server's copy of a projectile deals damage, and one that
     // already ended on something else this step hits nothing more.
     if (projectile && projectile->SetUp() && !projectile->Impact && !other.IsDestroyed() &&
-        projectile->MatchTag() == key)
+        projectile->MatchTag() == MatchKey())
         HitBy(*projectile);
+}
+
+std::optional<net::Guid> BoosterBox::MatchKey() const {
+    auto* identity = GetComponent<net::NetworkIdentity>();
+    return identity ? identity->MatchKey() : std::nullopt;
 }
 
 void BoosterBox::FixedUpdate() {
@@ -62,8 +63,7 @@ void BoosterBox::FixedUpdate() {
         return;
     // A mover standing still reports no contact with a box built around it, so
     // the box looks for mechs itself.
-    auto* identity = GetComponent<net::NetworkIdentity>();
-    const std::optional<net::Guid> key = identity ? identity->MatchKey() : std::nullopt;
+    const std::optional<net::Guid> key = MatchKey();
     const float half = kSize / 2.0f;
     const engine::Vector3 centre = GetTransform().Position() + engine::Vector3(0.0f, half, 0.0f);
     for (engine::Collider* touching : engine::PhysicsWorld::Of(World()).OverlapSphere(centre, half)) {

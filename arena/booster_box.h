@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "arena/booster_item.h"
@@ -65,6 +66,8 @@ public:
     void DOT(int32_t damagePower, bool critical, uint32_t sourceNetId);
     void DamageBox(int32_t damage, bool critical, uint32_t sourceNetId);
     bool Broken() const { return _broken; }
+    // The match the box belongs to (its network match key).
+    std::optional<net::Guid> MatchKey() const;
 
     void RPCShowHitText(int16_t damage, bool critical, uint32_t sourceNetId) {
         kRPCShowHitText.Send(*this, damage, critical, sourceNetId);

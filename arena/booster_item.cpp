@@ -56,11 +56,10 @@ engine::Transform* MatchObjectFor(const engine::GameObject& object) {
 }
 
 void SpawnBoxBooster(BoosterBox& box) {
-    // The box's own identity: set up before any network sees the box.
     auto* identity = box.GetComponent<net::NetworkIdentity>();
-    CreateBoosterItem(box.World(), box.EnergyItem, box.GetTransform().Position(), std::nullopt,
-                      identity ? identity->MatchKey() : std::nullopt, MatchObjectFor(box.GetGameObject()),
-                      identity ? identity->Server() : nullptr, /*scatter*/ false);
+    CreateBoosterItem(box.World(), box.EnergyItem, box.GetTransform().Position(), std::nullopt, box.MatchKey(),
+                      MatchObjectFor(box.GetGameObject()), identity ? identity->Server() : nullptr,
+                      /*scatter*/ false);
 }
 
 // ---------------------------------------------------------------- the match's list
