@@ -7,6 +7,7 @@
 #include "arena/booster_box.h"
 #include "arena/booster_controller.h"
 #include "arena/match_manager.h"
+#include "arena/pick_up.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/component_factory.h"
@@ -170,16 +171,9 @@ void BoosterItem::OnTriggerEnter(engine::Collider& other) { TakenBy(other); }
 void BoosterItem::OnTriggerStay(engine::Collider& other) { TakenBy(other); }
 
 void BoosterItem::TakenBy(engine::Collider& other) {
-    if (!Active || !other.GetGameObject().CompareTag("Player"))
-        return;
-    auto* mech = other.GetGameObject().GetComponentInParent<mech::PlayerMechController>(true);
+    mech::PlayerMechController* mech = TouchingMech(other, Active, Decides(), Target, OutTriggers);
     if (!mech)
         return;
-    if (!Decides()) {
-        Target = engine::Ref<engine::Transform>(&mech->GetTransform());
-        ++OutTriggers;
-        return;
-    }
     auto* boosters = dynamic_cast<BoosterController*>(mech->BoosterController);
     if (!boosters || mech->MatchKey() != MatchKey)
         return;
