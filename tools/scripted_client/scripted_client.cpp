@@ -242,12 +242,10 @@ void ScriptedClient::Steer() {
     // from walls, shooting at the nearest mech, and outside the zone's last
     // circle, so the zone ends a match its shots do not.
     if (_plan.Role == ClientRole::Trainee) {
+        // Holds still and holds fire: a command's arrival frame depends on the
+        // link and the machine's load, and one shot landing a frame later
+        // changes the match.
         stick->H = stick->V = 0.0f;
-        auto* shooter = mech->GetComponent<mech::ShooterController>();
-        if (shooter && _world.Time() >= _nextShot) {
-            _nextShot = _world.Time() + kShotInterval;
-            shooter->CmdUseRightArmToPosition({0.0f, 1.08f, 0.0f});
-        }
         return;
     }
     const engine::Vector3 at = mech->GetTransform().Position();
