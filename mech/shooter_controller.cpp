@@ -75,11 +75,14 @@ engine::Vector3 ShooterController::MechPosition() const {
 // ---------------------------------------------------------------- clocks
 
 void ShooterController::Update() {
-    if (!IsServer()) return;
+    if (!IsServer() && !IsClient()) return;
     float dt = World().DeltaTime();
+    // The server publishes a cooldown when it starts, and every side runs it down on its own
+    // clock: a clock that runs costs no traffic, and the owner's arrow still sees it end.
+    for (net::Synced<float>* clock : {&FireRate, &TailCooldown})
+        if (clock->Get() >= kClockFloor) clock->Raw() -= dt;
+    if (!IsServer()) return;
     if (_recoverTime >= kClockFloor) _recoverTime -= dt;
-    if (FireRate.Get() >= kClockFloor) FireRate.Set(FireRate.Get() - dt);
-    if (TailCooldown.Get() >= kClockFloor) TailCooldown.Set(TailCooldown.Get() - dt);
 }
 
 bool ShooterController::Recovered() const {

@@ -49,8 +49,25 @@ void Stats::Start() {
 
 void Stats::Update() {
     if (!IsServer() || _rules.IsDead()) return;
+    const bool energyPending = (_rules.Sync.DirtyMask & StatsSyncState::EnergyBit) != 0;
     _rules.ServerUpdate(World().DeltaTime());
+    if (!energyPending) HoldRegeneration();
     Publish();
+}
+
+void Stats::HoldRegeneration() {
+    StatsSyncState& s = _rules.Sync;
+    if ((s.DirtyMask & StatsSyncState::EnergyBit) == 0) return;
+    // The server's own checks read the value at once; only its publication waits. A regeneration
+    // sent every frame would be most of a match's traffic.
+    s.DirtyMask &= ~uint64_t{StatsSyncState::EnergyBit};
+    Energy.Raw() = s.Energy;
+    const double now = World().Time();
+    constexpr double kSlack = 1e-6;
+    if (s.Energy > s.MaxEnergy || now - _regenerationPublishedAt + kSlack >= kEnergyRegenerationPublishInterval) {
+        Energy.MarkChanged();
+        _regenerationPublishedAt = now;
+    }
 }
 
 void Stats::SetupStats(int16_t hp, int16_t speed, int16_t skill, int16_t morale, int16_t damageToRechargeLeftArm,

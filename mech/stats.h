@@ -116,6 +116,10 @@ public:
     void Start() override;
     void Update() override;
 
+    // While energy only regenerates, observers are told at most this often (and when it is
+    // full again); spends and every other change go out at once.
+    static constexpr double kEnergyRegenerationPublishInterval = 0.5;
+
 private:
     // StatsHost, over the rest of the mech.
     void SetCombatState(float seconds) override;
@@ -137,6 +141,8 @@ private:
     void DetachFromParent() override;
 
     Attacker Resolve(const engine::Ref<Stats>& attacker, uint32_t shooterNetId) const;
+    // The regeneration of one frame, held back from observers until it is due.
+    void HoldRegeneration();
     StatsSurroundings* Surroundings() const;
 
     void HandleRPCShowHitText(int16_t damage, bool critical, uint32_t damageSourceNetId);
@@ -154,6 +160,7 @@ private:
     void UpdateEnergyBars(const float& oldValue, const float& newValue);
 
     StatsRules _rules;
+    double _regenerationPublishedAt = -1e9;
 };
 
 inline const net::ClientCall<Stats, int16_t, bool, uint32_t> Stats::kRPCShowHitText{

@@ -134,8 +134,10 @@ void NetworkServer::SendState(ConnectionId to, const NetworkWriter& message, uin
     auto it = _connections.find(to);
     if (it == _connections.end() || it->second.Closing) return;
     const size_t limit = _transport->MaxMessageBytes();
-    if (!message.Failed() && message.Size() <= limit && _transport->Send(to, Channel::Reliable, message.Data()))
+    if (!message.Failed() && message.Size() <= limit && _transport->Send(to, Channel::Reliable, message.Data())) {
+        if (_tally) _tally->AddDown(KindOf(message.Data()), message.Size());
         return;
+    }
     if (!_transport->IsOpen(to)) return;  // gone already; its disconnect follows
     ++_counters.StateNotSent;
     std::string why = message.Failed() ? "a value could not be written"
@@ -255,8 +257,10 @@ void NetworkServer::SendTo(ConnectionId connection, Channel channel, std::span<c
                              " not sent: the limit is " + std::to_string(_transport->MaxMessageBytes()) + " bytes");
         return;
     }
+    const bool sent = _transport->Send(connection, channel, data);
+    if (sent && _tally) _tally->AddDown(KindOf(data), data.size());
     // A peer that is already gone is normal here; only a refused send to an open one is news.
-    if (!_transport->Send(connection, channel, data) && _transport->IsOpen(connection))
+    if (!sent && _transport->IsOpen(connection))
         engine::Log::Warning("Message of " + std::to_string(data.size()) + " bytes to connection " + Text(connection) +
                              " not sent");
 }
@@ -302,6 +306,45 @@ void NetworkServer::NetworkSend() {
     // Key changes of this tick: spawns and destroys to the connections concerned.
     if (_interestDirty) RebuildObservers();
     _transport->Flush();
+}
+
+std::string NetworkServer::KindOf(std::span<const uint8_t> data) const {
+    NetworkReader reader(data);
+    const auto type = static_cast<MessageType>(reader.ReadByte());
+    switch (type) {
+        case MessageType::Spawn: {
+            reader.ReadUInt32();
+            return "Spawn " + reader.ReadString().value_or("?");
+        }
+        case MessageType::Destroy: return "Destroy";
+        case MessageType::Poses: return "Poses";
+        case MessageType::Sync: {
+            // Sent before the change bits are cleared, so each block names the variables it carries.
+            const NetworkIdentity* identity = Find(reader.ReadUInt32());
+            const uint8_t blocks = reader.ReadByte();
+            std::string kind = "Sync";
+            for (uint8_t b = 0; b < blocks && reader.Ok(); ++b) {
+                const uint8_t index = reader.ReadByte();
+                reader.ReadBytes(reader.ReadUInt32());
+                const NetworkedComponent* behaviour = identity ? identity->Behaviour(index) : nullptr;
+                kind += b == 0 ? " " : " + ";
+                kind += behaviour ? behaviour->TypeName() + "{" + behaviour->ChangedNames() + "}" : "?";
+            }
+            return kind;
+        }
+        case MessageType::Command:
+        case MessageType::ClientCall:
+        case MessageType::TargetCall: {
+            reader.ReadUInt32();
+            reader.ReadByte();
+            const CallInfo* call = CallRegistry::Find(reader.ReadUInt32());
+            const char* label = type == MessageType::Command      ? "Command "
+                                : type == MessageType::ClientCall ? "ClientCall "
+                                                                  : "TargetCall ";
+            return label + (call ? call->Name : std::string("?"));
+        }
+    }
+    return "unknown";
 }
 
 // ---------------------------------------------------------------- receiving
@@ -451,6 +494,7 @@ void NetworkServer::HandleData(ConnectionId id, Channel channel, std::span<const
     auto it = _connections.find(id);
     if (it == _connections.end() || it->second.Closing) return;
     Connection& connection = it->second;
+    if (_tally) _tally->AddUp(KindOf(data), data.size());
     // Every message costs its token before it is even read: refused, unknown
     // and broken ones flood the server as well as good ones do.
     if (!TakeCommandToken(id, connection)) return;

@@ -19,6 +19,7 @@
 #include "net/network_identity.h"
 #include "net/network_reader.h"
 #include "net/network_writer.h"
+#include "net/traffic_tally.h"
 #include "net/transport.h"
 
 namespace net {
@@ -87,6 +88,9 @@ public:
     void Disconnect(ConnectionId connection);
     const ServerCounters& Counters() const { return _counters; }
     const ServerSettings& Settings() const { return _settings; }
+    // Counts every message sent and received by kind into `tally` until called with null.
+    // For measuring only: naming each message costs far more than sending it.
+    void CountTraffic(TrafficTally* tally) { _tally = tally; }
 
     void NetworkReceive() override;
     void NetworkSend() override;
@@ -140,6 +144,8 @@ private:
     void SendDestroy(uint32_t netId, ConnectionId to);
     void SendSyncChanges();
     void RebuildObservers();
+    // What a message is, for the traffic tally.
+    std::string KindOf(std::span<const uint8_t> data) const;
 
     std::unique_ptr<ServerTransport> _transport;
     ServerSettings _settings;
@@ -157,6 +163,7 @@ private:
     // While a command handler runs: its id, and the refusal it reported.
     ConnectionId _commandFrom = 0;
     std::string _commandRefusal;
+    TrafficTally* _tally = nullptr;
 };
 
 }  // namespace net

@@ -151,6 +151,18 @@ bool NetworkedComponent::HasSyncChanges() const {
     return false;
 }
 
+std::string NetworkedComponent::ChangedNames() const {
+    std::string names;
+    for (const auto& level : _syncLevels)
+        for (size_t bit = 0; bit < level.Vars.size(); ++bit)
+            if (level.Dirty & (uint64_t{1} << bit)) {
+                if (!names.empty())
+                    names += ",";
+                names += level.Vars[bit]->Name();
+            }
+    return names;
+}
+
 void NetworkedComponent::ClearSyncChanges() {
     for (auto& level : _syncLevels)
         level.Dirty = 0;

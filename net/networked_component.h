@@ -7,6 +7,7 @@
 // static RemoteCall members (net/remote_call.h).
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <typeindex>
 #include <vector>
@@ -70,6 +71,8 @@ public:
     // Change block: per class level a u64 change mask, then the changed values.
     void WriteSyncChanges(NetworkWriter& writer) const;
     bool HasSyncChanges() const;
+    // The names of the variables with pending changes, comma-separated (for diagnostics).
+    std::string ChangedNames() const;
     void ClearSyncChanges();
     // Reading stages the values; nothing changes until CommitSync, which the
     // framework calls only once the whole message has read cleanly.

@@ -86,6 +86,8 @@ public:
     }
     // A plain write: the value changes here but is not published for it.
     T& Raw() { return _value; }
+    // Publishes the value as it stands, after plain writes.
+    void MarkChanged() { MarkDirty(); }
 
     void Write(NetworkWriter& writer) const override { net::Write(writer, _value); }
     void ReadStaged(NetworkReader& reader) override {

@@ -10,8 +10,9 @@
 //   - bytes per client and second each way on the wire (ENet's framing included).
 // The clients run in the same process but outside the measured frames.
 //
-//   matches_load [--matches 50] [--seconds 10]   (figures on stderr; the log goes nowhere
-//                                                unless MATCHES_LOAD_LOG is set)
+//   matches_load [--matches 50] [--seconds 10] [--by-kind]   (figures on stderr; the log goes
+//                                                nowhere unless MATCHES_LOAD_LOG is set)
+// --by-kind also prints the server's bytes per client by kind of message (costs server CPU).
 
 #include <malloc.h>
 #include <time.h>
@@ -29,6 +30,8 @@
 #include "mech/player_mech_controller.h"
 #include "mech/stats.h"
 #include "net/enet_transport.h"
+#include "net/network_server.h"
+#include "net/traffic_tally.h"
 #include "tests/e2e/match_rig.h"
 
 namespace {
@@ -46,7 +49,10 @@ size_t HeapInUse() { return mallinfo2().uordblks; }
 int main(int argc, char** argv) {
     int matches = 50;
     double seconds = 10.0;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool byKind = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--by-kind") == 0) byKind = true;
+        if (i + 1 >= argc) continue;
         if (std::strcmp(argv[i], "--matches") == 0) matches = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[i + 1]);
     }
@@ -161,6 +167,8 @@ int main(int argc, char** argv) {
 
     const size_t inPlayAtStart = inPlay();
     const net::WireTraffic wire0 = rig.Server->Transport()->Traffic();
+    net::TrafficTally tally;
+    if (byKind) rig.Server->Server()->CountTraffic(&tally);
     double cpu = 0.0;
     const double world0 = rig.Clock.Now();
     // Paced like the server's own run loop: a frame per period, and no frames
@@ -183,6 +191,7 @@ int main(int argc, char** argv) {
     }
     const double elapsed = rig.Clock.Now() - world0;
     const net::WireTraffic wire1 = rig.Server->Transport()->Traffic();
+    rig.Server->Server()->CountTraffic(nullptr);
     const double ticks = elapsed / engine::World::kFixedDeltaTime;
     const double perMechTick = cpu / ticks / static_cast<double>(humans);
     const double clientSeconds = elapsed * humans;
@@ -195,5 +204,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "  per client on the wire: down %.0f B/s (budget 2048), up %.0f B/s (budget 1024)\n",
                 static_cast<double>(wire1.BytesSent - wire0.BytesSent) / clientSeconds,
                 static_cast<double>(wire1.BytesReceived - wire0.BytesReceived) / clientSeconds);
+    std::fprintf(stderr, "  datagrams per client: down %.1f/s, up %.1f/s\n",
+                 static_cast<double>(wire1.DatagramsSent - wire0.DatagramsSent) / clientSeconds,
+                 static_cast<double>(wire1.DatagramsReceived - wire0.DatagramsReceived) / clientSeconds);
+    if (byKind) std::fputs(tally.Report(clientSeconds).c_str(), stderr);
     return 0;
 }

@@ -16,7 +16,8 @@
 // that did not fails the run.
 //
 //   server_load [--matches 1,50,200] [--seconds 10] [--transport enet|memory] [--real-time] [--quick]
-//               [--bots]
+//               [--bots] [--by-kind]
+// --by-kind also prints the server's bytes per client by kind of message (costs server CPU).
 
 #include <malloc.h>
 #include <time.h>
@@ -54,6 +55,7 @@
 #include "net/network_identity.h"
 #include "net/network_server.h"
 #include "net/pose_message.h"
+#include "net/traffic_tally.h"
 #include "records/match.h"
 #include "tests/arena/weapon_rig.h"
 #include "tests/mech/mech_rig.h"
@@ -77,6 +79,7 @@ struct Options {
     bool RealTime = false;
     // Matches of bots instead of walking humans.
     bool Bots = false;
+    bool ByKind = false;
 };
 
 // ------------------------------------------------------------------ measuring
@@ -241,6 +244,7 @@ struct Figures {
     double PacketsDown = 0.0, PacketsUp = 0.0;  // datagrams per client and second
     uint64_t Accepted = 0, Refused = 0, Corrections = 0;
     double JudgedPerMechSecond = 0.0;  // moves that reached the check during the measured ticks
+    std::string ByKind;                // with --by-kind
 };
 
 class Load {
@@ -312,7 +316,11 @@ public:
         uint64_t judged0 = Judged();
         std::vector<double> ticks;
         int measured = static_cast<int>(_options.Seconds / kTick);
+        net::TrafficTally tally;
+        if (_options.ByKind)
+            _server->CountTraffic(&tally);
         Tick(measured, &ticks);
+        _server->CountTraffic(nullptr);
         net::WireTraffic wire1 = _enet ? _enet->Traffic() : net::WireTraffic{};
         uint64_t judged1 = Judged();
 
@@ -331,6 +339,8 @@ public:
             figures.Corrections += client->Corrections;
         }
         figures.JudgedPerMechSecond = static_cast<double>(judged1 - judged0) / clientSeconds;
+        if (_options.ByKind)
+            figures.ByKind = tally.Report(clientSeconds);
         figures.AppDown = static_cast<double>(down1 - down0) / clientSeconds;
         figures.AppUp = static_cast<double>(up1 - up0) / clientSeconds;
         auto delta = [](uint64_t a, uint64_t b) { return static_cast<double>(static_cast<uint32_t>(b - a)); };
@@ -744,6 +754,7 @@ void Print(const Figures& f, size_t mechsHeap, bool enet) {
         f.JudgedPerMechSecond, 1.0 / (std::round(mech::MovementController::kPoseInterval / kTick) * kTick),
         static_cast<unsigned long long>(f.Accepted), static_cast<unsigned long long>(f.Refused),
         static_cast<unsigned long long>(f.Corrections));
+    std::fputs(f.ByKind.c_str(), stdout);
     std::fflush(stdout);
 }
 
@@ -778,6 +789,8 @@ std::optional<Options> Parse(int argc, char** argv) {
             options.RealTime = true;
         } else if (arg == "--bots") {
             options.Bots = true;
+        } else if (arg == "--by-kind") {
+            options.ByKind = true;
         } else {
             return std::nullopt;
         }
@@ -795,7 +808,7 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: server_load [--matches 1,50,200] [--seconds 10] [--transport enet|memory] [--real-time] "
-            "[--quick] [--bots]\n");
+            "[--quick] [--bots] [--by-kind]\n");
         return 2;
     }
     arena::MapCatalogue::LoadResult maps =
