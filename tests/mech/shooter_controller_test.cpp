@@ -18,6 +18,7 @@
 #include "mech/shooter_controller.h"
 #include "mech/stats.h"
 #include "mech/weapon_command_checks.h"
+#include "net/traffic_tally.h"
 #include "tests/arena/weapon_rig.h"
 
 namespace mech {
@@ -78,6 +79,31 @@ TEST_F(ShooterTest, TheRightArmCostsThirtyEnergyAndItsFireRate) {
     EXPECT_FALSE(shooter.ServerUseRightArm(0)) << "cooling down";
     rig.Run(shooter.RightArm->FireRate + 0.02);
     EXPECT_TRUE(shooter.ServerUseRightArm(0));
+}
+
+TEST_F(ShooterTest, ACooldownGoesOutOnceAndRunsOutOnTheClientsToo) {
+    rig.AddClient(network.CreateClient()).Connect("", rig.Server->Port());
+    rig.Step(5);
+    PlayerMechController& mech = rig.SpawnBot({0, 1.08f, 0}, 1);
+    ASSERT_TRUE(rig.StepUntil([&] { return rig.OnClient<ShooterController>(0, mech.GetGameObject()); }, 100));
+    const ShooterController& seen = *rig.OnClient<ShooterController>(0, mech.GetGameObject());
+    ShooterController& shooter = *mech.ShooterController;
+    ASSERT_GT(shooter.RightArm->FireRate, 0.2f);
+
+    net::TrafficTally tally;
+    rig.Server->CountTraffic(&tally);
+    ASSERT_TRUE(shooter.ServerUseRightArm(0));
+    ASSERT_TRUE(rig.StepUntil([&] { return seen.FireRate.Get() > 0.0f; }, 20));
+    EXPECT_TRUE(rig.StepUntil([&] { return seen.FireRate.Get() <= 0.0f; },
+                              static_cast<int>(shooter.RightArm->FireRate / 0.02f) + 10))
+        << "the owner's arrow turns ready again";
+    EXPECT_LE(shooter.FireRate.Get(), 0.02f);
+    rig.Step(20);
+    rig.Server->CountTraffic(nullptr);
+    uint64_t cooldowns = 0;
+    for (const auto& [kind, count] : tally.Down)
+        if (kind.find("FireRate") != std::string::npos) cooldowns += count.Messages;
+    EXPECT_EQ(cooldowns, 1u) << "the running clock is not sent";
 }
 
 TEST_F(ShooterTest, TheLeftArmIsReadyExactlyAtItsRechargeAndEmptiesIt) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,31 @@ TEST_F(StatsComponentTest, RegenerationRunsOnServerFrames) {
     EXPECT_EQ(mech.Life.Get(), 230);
     Step(10);
     EXPECT_EQ(OnClient(mech)->Life.Get(), 230);
+}
+
+TEST_F(StatsComponentTest, RegeneratingEnergyReachesClientsInStepsAndSpendsAtOnce) {
+    Stats& mech = SpawnMech("mech");  // morale 10: 3 energy a second
+    Step(10);
+    Stats* seen = OnClient(mech);
+    ASSERT_NE(seen, nullptr);
+    mech.Rules().Sync.SetNetworkEnergy(mech.Energy.Get() - 30.0f);
+    mech.Publish();
+    Step(7);
+    EXPECT_NEAR(seen->Energy.Get(), 60.0f, 1.0f) << "a spend goes out with the next changes";
+
+    const float before = mech.Energy.Get();
+    std::set<float> shown;
+    for (int frame = 0; frame < 150; ++frame) {
+        Step();
+        shown.insert(seen->Energy.Get());
+    }
+    EXPECT_NEAR(mech.Energy.Get(), before + 9.0f, 0.1f) << "the server's value regenerates every frame";
+    EXPECT_GE(shown.size(), 5u);
+    EXPECT_LE(shown.size(), 8u) << "about two steps a second, not one per change";
+
+    Step(600);
+    EXPECT_GT(mech.Energy.Get(), mech.MaxEnergy.Get());
+    EXPECT_EQ(seen->Energy.Get(), mech.Energy.Get()) << "the value it stopped at goes out";
 }
 
 TEST(StatsTemplate, ReadsTheTemplateValuesAndRefusesBadOnes) {
