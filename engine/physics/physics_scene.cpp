@@ -766,6 +766,19 @@ int PhysicsScene::GetLayer(BodyHandle handle) const {
     return body == nullptr ? 0 : body->Desc.Layer;
 }
 
+void PhysicsScene::SetContactLayers(BodyHandle handle, uint32_t layerMask) {
+    PhysicsBody* body = Find(handle);
+    if (body != nullptr && body->Desc.ContactLayers != layerMask) {
+        body->Desc.ContactLayers = layerMask;
+        Refresh(*body);
+    }
+}
+
+uint32_t PhysicsScene::GetContactLayers(BodyHandle handle) const {
+    const PhysicsBody* body = Find(handle);
+    return body == nullptr ? kAllLayers : body->Desc.ContactLayers;
+}
+
 void PhysicsScene::SetTrigger(BodyHandle handle, bool isTrigger) {
     PhysicsBody* body = Find(handle);
     if (body != nullptr && body->Desc.IsTrigger != isTrigger) {
@@ -962,7 +975,8 @@ uint32_t PhysicsScene::LayerCollisionMask(int layer) const {
 }
 
 bool PhysicsScene::PairWanted(const PhysicsBody& a, const PhysicsBody& b) const {
-    if (!a.Desc.Enabled || !b.Desc.Enabled || !LayersCollide(a.Desc.Layer, b.Desc.Layer)) {
+    if (!a.Desc.Enabled || !b.Desc.Enabled || !LayersCollide(a.Desc.Layer, b.Desc.Layer) ||
+        (a.Desc.ContactLayers & (1u << b.Desc.Layer)) == 0 || (b.Desc.ContactLayers & (1u << a.Desc.Layer)) == 0) {
         return false;
     }
     if (a.Desc.IsTrigger || b.Desc.IsTrigger) {

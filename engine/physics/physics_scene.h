@@ -62,6 +62,8 @@ public:
 
     void SetLayer(BodyHandle body, int layer);
     int GetLayer(BodyHandle body) const;
+    void SetContactLayers(BodyHandle body, uint32_t layerMask);
+    uint32_t GetContactLayers(BodyHandle body) const;
     void SetTrigger(BodyHandle body, bool isTrigger);
     bool IsTrigger(BodyHandle body) const;
     void SetMotion(BodyHandle body, BodyMotion motion);

@@ -466,6 +466,35 @@ TEST(PhysicsWorldTest, LayerMatrixAndRuntimeLayerChangesApply) {
     EXPECT_NEAR(mech.GetTransform().Position().x, 10.0f, 1e-4f);
 }
 
+// A collider's own contact layers narrow what it meets, for both sides, and can change at run
+// time; queries still see it.
+TEST(PhysicsWorldTest, ContactLayersNarrowWhatAColliderMeets) {
+    Arena arena;
+    GameObject& probe = arena.world.CreateGameObject("Probe");
+    probe.GetTransform().SetPosition({0, kArenaY + 1, 1});
+    auto& sphere = probe.AddComponent<SphereCollider>(4.0f, kVectorZero, true);
+    sphere.SetContactLayers(1u << kPlayerLayer);
+    auto& log = probe.AddComponent<ContactLog>();
+    probe.GetTransform().SetPosition({0, kArenaY + 1, 0});  // a moving probe, so static geometry counts
+    arena.Mech("Mech", {2, kArenaY, 0});
+    arena.world.RunFor(0.04);
+    // The mech only: not the floor or the grass zone it overlaps as well.
+    EXPECT_EQ(log.Names, std::vector<std::string>{"enter Mech"});
+    EXPECT_EQ(arena.zoneLog->Enter, 0);
+    RaycastHit hit;
+    ASSERT_TRUE(PhysicsWorld::Of(arena.world).Raycast({0, kArenaY + 1, -10}, {0, 0, 1}, &hit, 20.0f, 1u << 0, true));
+    EXPECT_EQ(hit.HitCollider, &sphere);
+
+    sphere.SetContactLayers(kAllLayers);
+    arena.world.RunFor(0.04);
+    EXPECT_EQ(arena.zoneLog->Enter, 1);
+    EXPECT_EQ(log.Enter, 3) << "the floor and the zone join the mech";
+    sphere.SetContactLayers(1u << kPlayerLayer);
+    arena.world.RunFor(0.04);
+    EXPECT_EQ(arena.zoneLog->Exit, 1);
+    EXPECT_EQ(log.Exit, 2);
+}
+
 TEST(PhysicsWorldTest, TwoWorldsWithTheSameMapNeverSeeEachOther) {
     Arena first(1);
     Arena second(2);
