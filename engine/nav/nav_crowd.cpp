@@ -350,6 +350,19 @@ float NavCrowd::RemainingDistanceOf(const Agent& agent) const {
     return agent.Remaining;
 }
 
+bool NavCrowd::WithinReach(const Agent& agent, float distance) const {
+    // A planned path runs from the agent to a target inside its last polygon, so it is never
+    // shorter than the straight line between them: an agent that far off needs no measuring,
+    // which is nearly every agent on nearly every step.
+    if (agent.RemainingRevision != _revision && agent.CrowdIndex >= 0 && !agent.DestinationFailed) {
+        const dtCrowdAgent* a = _crowd->getAgent(agent.CrowdIndex);
+        if (a->targetState == DT_CROWDAGENT_TARGET_VALID && a->corridor.getPathCount() > 0 &&
+            dtVdist(a->npos, a->corridor.getTarget()) > distance)
+            return false;
+    }
+    return RemainingDistanceOf(agent) <= distance;
+}
+
 float NavCrowd::MeasureRemainingDistance(const Agent& agent) const {
     if (agent.CrowdIndex < 0 || !agent.Destination)
         return 0.0f;
@@ -418,8 +431,7 @@ void NavCrowd::Update(float deltaTime) {
     for (Agent& agent : _agents) {
         if (!agent.Used || agent.CrowdIndex < 0 || !agent.Destination || agent.DestinationFailed)
             continue;
-        const bool holding =
-            RemainingDistanceOf(agent) <= std::max(agent.Settings.StoppingDistance, kArrivalTolerance);
+        const bool holding = WithinReach(agent, std::max(agent.Settings.StoppingDistance, kArrivalTolerance));
         if (holding == agent.Holding)
             continue;
         agent.Holding = holding;

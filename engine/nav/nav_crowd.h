@@ -116,6 +116,8 @@ private:
     void ApplyParams(const Agent& agent, bool holding);
     void ApplyCosts();
     float RemainingDistanceOf(const Agent& agent) const;
+    // RemainingDistanceOf(agent) <= distance, measured only when it could be.
+    bool WithinReach(const Agent& agent, float distance) const;
     float MeasureRemainingDistance(const Agent& agent) const;
 
     std::shared_ptr<const NavMesh> _mesh;
