@@ -59,6 +59,14 @@ NavCrowd::NavCrowd(std::shared_ptr<const NavMesh> mesh, int maxAgents)
         throw std::invalid_argument("NavCrowd needs a baked mesh");
     _areaCosts.fill(1.0f);
     _crowd->init(_maxAgents, kMaxAgentRadius, _mesh->Detour());
+    // Detour's own setting tries 75 velocities per agent and step (7 directions, 2 rings, 5
+    // refinements), the largest single cost of a bot match. A handful of agents on an open arena
+    // step aside just as well with 22 (5, 2, 2).
+    dtObstacleAvoidanceParams avoidance = *_crowd->getObstacleAvoidanceParams(0);
+    avoidance.adaptiveDivs = 5;
+    avoidance.adaptiveRings = 2;
+    avoidance.adaptiveDepth = 2;
+    _crowd->setObstacleAvoidanceParams(0, &avoidance);
     _query->init(_mesh->Detour(), std::min(_mesh->PolygonCount() + kQueryNodeMargin, kMaxQueryNodes));
     _filter->setIncludeFlags(kWalkFlag);
     _filter->setExcludeFlags(0);
