@@ -570,8 +570,15 @@ void PhysicsScene::ApplyTransform(PhysicsBody& body) {
 
 namespace {
 
-// Continuous collision keeps fast projectiles from passing through thin walls.
+// Continuous collision keeps fast projectiles from passing through thin walls. Bullet's sweeps
+// only stop a body at something it bounces off, which a trigger never does: for a trigger they
+// would search the broadphase twice a step and never find anything.
 void SetContinuousCollision(PhysicsBody& body) {
+    if (body.Desc.IsTrigger) {
+        body.Object->setCcdMotionThreshold(0.0f);
+        body.Object->setCcdSweptSphereRadius(0.0f);
+        return;
+    }
     btVector3 aabbMin, aabbMax;
     body.Shape->getAabb(btTransform::getIdentity(), aabbMin, aabbMax);
     const btVector3 extent = aabbMax - aabbMin;
