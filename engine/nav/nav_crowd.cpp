@@ -27,6 +27,7 @@ constexpr float kPlacementExtents[3] = {2.0f, 4.0f, 2.0f};
 // Without a stopping distance the crowd only creeps towards the goal; this is
 // where an agent counts as arrived.
 constexpr float kArrivalTolerance = 0.05f;
+constexpr uint64_t kSightSteps = 4;
 
 void FreeCrowd(dtCrowd* crowd) {
     dtFreeCrowd(crowd);
@@ -452,6 +453,19 @@ void NavCrowd::Update(float deltaTime) {
             dtVset(a->dvel, 0.0f, 0.0f, 0.0f);
         }
     }
+    // Shortcutting the corridor by sight costs each agent a raycast over the mesh; each agent looks
+    // every kSightSteps-th step in turn (every 0.08 s at 50 steps a second), long before it would
+    // walk past a shortcut.
+    for (const Agent& agent : _agents) {
+        if (!agent.Used || agent.CrowdIndex < 0)
+            continue;
+        dtCrowdAgent* a = _crowd->getEditableAgent(agent.CrowdIndex);
+        if ((_steps + static_cast<uint64_t>(agent.CrowdIndex)) % kSightSteps == 0)
+            a->params.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
+        else
+            a->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
+    }
+    ++_steps;
     _crowd->update(deltaTime, nullptr);
     ++_revision;
     for (Agent& agent : _agents) {

@@ -129,6 +129,7 @@ private:
     int _maxAgents;
     // Changes whenever a path or a position may have: each step, each new target or placement.
     uint64_t _revision = 1;
+    uint64_t _steps = 0;
 };
 
 }  // namespace engine
