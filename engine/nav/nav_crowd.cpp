@@ -104,7 +104,10 @@ void NavCrowd::ApplyParams(const Agent& agent, bool holding) {
     params.height = s.Height;
     params.maxAcceleration = s.Acceleration;
     params.maxSpeed = holding ? 0.0f : s.Speed;
-    params.collisionQueryRange = s.Radius * 12.0f;
+    // Neighbours and walls within eight radii are avoided (Detour's samples use twelve): a mech
+    // closing at twice its speed still has about half a second to step aside, and every step's
+    // avoidance and every boundary refresh costs with the area it looks over.
+    params.collisionQueryRange = s.Radius * 8.0f;
     params.pathOptimizationRange = s.Radius * 30.0f;
     params.separationWeight = 2.0f;
     params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
