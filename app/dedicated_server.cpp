@@ -65,7 +65,9 @@ void ApplyConfiguration(Settings& settings) {
 std::filesystem::path DedicatedServer::DefaultAssetsFolder() { return CLANQOR_DEFAULT_ASSETS_DIR; }
 
 DedicatedServer::DedicatedServer(std::uint64_t seed, ServerOptions options)
-    : _world(_clock, seed), _options(std::move(options)) {
+    : _clock(options.Clock ? *options.Clock : _realClock),
+      _world(_clock, seed),
+      _options(std::move(options)) {
     if (_options.AssetsFolder.empty()) _options.AssetsFolder = DefaultAssetsFolder();
     RegisterComponentTypes();
     mech::Stats::ApplyConfiguration = [](mech::StatsSettings& s) { ApplyConfiguration(s); };
@@ -146,6 +148,7 @@ bool DedicatedServer::Start() {
     _hosting->Ratings = _ratings->Settings();
     _hosting->Zone = _options.Zone;
     _hosting->MatchTiming = _options.MatchTiming;
+    _hosting->Quorl = _options.Quorl;
     _matchMaker->SelectMap = [this](lobby::MatchMode mode, lobby::MatchTeamMode team) -> int16_t {
         return static_cast<int16_t>(
             _maps->SelectRandomMap(mode, team, [this](int n) { return _world.Rng().Range(0, n); }));

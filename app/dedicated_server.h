@@ -47,6 +47,8 @@ struct ServerOptions {
     // The blood moon's schedule and the referee's check times of every match.
     ZoneSettings Zone;
     arena::MatchManager::Timing MatchTiming;
+    // When a Quorl match is won.
+    arena::QuorlRules Quorl;
     // Limits of the game port (many local clients need more peers per address).
     net::TransportSettings Transport;
     // Catalogue, maps and templates.
@@ -54,6 +56,9 @@ struct ServerOptions {
     // Attempts at the part catalogue's upload before the server gives up.
     int UploadAttempts = 5;
     double FirstRetrySeconds = 1.0;
+    // The time of the lobby and every match; unset, the real clock. A caller
+    // that steps the server with its own clock replays a match frame by frame.
+    engine::Clock* Clock = nullptr;
 };
 
 // The headless role: one world on the real clock holding the application's
@@ -96,7 +101,8 @@ private:
     // (each fault logged with its file and field) when any is refused.
     bool LoadTemplates();
 
-    engine::RealClock _clock;
+    engine::RealClock _realClock;
+    engine::Clock& _clock;
     engine::World _world;
     config::AppConfiguration* _configuration;
     config::DevelopperSettings* _developperSettings;

@@ -5,8 +5,12 @@
 #include "arena/arena_objects.h"
 #include "arena/blood_moon_manager.h"
 #include "arena/booster_box.h"
+#include "arena/bot_mech_controller.h"
+#include "arena/bots_controller.h"
 #include "arena/map.h"
 #include "arena/maps_controller.h"
+#include "arena/mech_in_match.h"
+#include "arena/quorl.h"
 #include "engine/core/log.h"
 #include "lobby/player.h"
 #include "mech/init_player.h"
@@ -18,6 +22,96 @@
 namespace app {
 
 using lobby::MirrorLobby::Match;
+
+// The bots of one hosted match, and the match as they read it: the humans'
+// mechs, the boxes still standing and the blood moon's safe circle.
+class HostedBots final : public arena::MatchBots, public arena::BotMatch {
+public:
+    HostedBots(arena::BotsController& bots, const std::vector<engine::Ref<engine::GameObject>>& boxes,
+               const engine::Ref<arena::BloodMoonManager>& zone)
+        : _bots(&bots), _boxes(boxes), _zone(zone) {}
+
+    void SetManager(arena::MatchManager& manager) { _manager = &manager; }
+
+    // arena::MatchBots
+    void InitializeBot(arena::MatchManager& manager, int botIndex) override {
+        arena::BotsController* bots = _bots.Get();
+        if (!bots || !manager.Match)
+            return;
+        // The first human's rating, 0 when the match has none.
+        int32_t mmr = 0;
+        if (manager.Match->Players && !manager.Match->Players->empty())
+            if (const auto* first =
+                    dynamic_cast<const lobby::MirrorLobby::Player*>(manager.Match->Players->front().Get()))
+                mmr = first->Mmr();
+        bots->InitializeBot(*manager.Match, botIndex,
+                            static_cast<int16_t>(std::clamp<int32_t>(mmr, INT16_MIN, INT16_MAX)));
+    }
+    void StartMatch() override {
+        if (arena::BotsController* bots = _bots.Get())
+            bots->StartMatch();
+    }
+    std::vector<arena::MatchMech*> ActiveBots() override {
+        _mechs.clear();
+        if (arena::BotsController* bots = _bots.Get())
+            for (const auto& ref : bots->ActiveBots)
+                if (arena::BotMechController* bot = ref.Get())
+                    _mechs.emplace_back(bot->PlayerMechController);
+        std::vector<arena::MatchMech*> out;
+        for (arena::MechInMatch& mech : _mechs)
+            out.push_back(&mech);
+        return out;
+    }
+
+    // arena::BotMatch
+    std::vector<mech::PlayerMechController*> HumanMechs() const override {
+        std::vector<mech::PlayerMechController*> out;
+        arena::MatchManager* manager = _manager.Get();
+        if (!manager || !manager->Match || !manager->Match->Players)
+            return out;
+        for (const auto& ref : *manager->Match->Players)
+            if (auto* player = dynamic_cast<lobby::MirrorLobby::Player*>(ref.Get()))
+                if (mech::PlayerMechController* mech = player->Mech().Get())
+                    out.push_back(mech);
+        return out;
+    }
+    std::vector<arena::BotBox> Boxes() const override {
+        std::vector<arena::BotBox> out;
+        for (const auto& ref : _boxes) {
+            engine::GameObject* object = ref.Get();
+            auto* box = object ? object->GetComponent<arena::BoosterBox>() : nullptr;
+            if (!box || box->Broken() || box->Life.Get() <= 0)
+                continue;
+            const auto* identity = object->GetComponent<net::NetworkIdentity>();
+            out.push_back(arena::BotBox{engine::Ref<engine::Transform>(&object->GetTransform()),
+                                        box->Life.Get(),
+                                        static_cast<int16_t>(std::clamp<int32_t>(box->MaxLife, 0, INT16_MAX)),
+                                        identity ? identity->NetId() : 0u});
+        }
+        return out;
+    }
+    bool Ended() const override {
+        arena::MatchManager* manager = _manager.Get();
+        return !manager || manager->MatchEnd;
+    }
+    // The safe ground is a disc, so a straight line from anywhere leaves it
+    // only when its far end lies outside.
+    bool CrossesHazard(const engine::Vector3& from, const engine::Vector3& to) const override {
+        (void)from;
+        const arena::BloodMoonManager* zone = _zone.Get();
+        return zone && zone->Active.Get() && zone->OutsideSafeGround(to);
+    }
+
+private:
+    engine::Ref<arena::BotsController> _bots;
+    engine::Ref<arena::MatchManager> _manager;
+    const std::vector<engine::Ref<engine::GameObject>>& _boxes;
+    const engine::Ref<arena::BloodMoonManager>& _zone;
+    std::vector<arena::MechInMatch> _mechs;
+};
+
+MatchHosting::RunningMatch::RunningMatch() = default;
+MatchHosting::RunningMatch::~RunningMatch() = default;
 
 MatchHosting::MatchHosting(engine::Clock& clock, engine::World& lobbyWorld, net::NetworkServer& server,
                            services::WebRequestsManager* web, std::shared_ptr<const mech::MechCatalogue> catalogue,
@@ -45,9 +139,20 @@ void MatchHosting::Begin(const std::shared_ptr<Match>& match) {
     engine::GameObject& object = running->World->CreateGameObject("Match " + match->MatchId);
     auto& manager = object.AddComponent<arena::MatchManager>();
     manager.Times = MatchTiming;
+    manager.Quorl = Quorl;
     running->Manager = &manager;
+
+    auto& bots = object.AddComponent<arena::BotsController>();
+    bots.Catalogue = _catalogue;
+    bots.Server = &_server;
+    running->Bots = std::make_unique<HostedBots>(bots, running->Boxes, running->Zone);
+    running->Bots->SetManager(manager);
+    bots.Match = running->Bots.get();
+    bots.Initialize();
+
+    HostedBots* seam = running->Bots.get();
     _running.push_back(std::move(running));
-    manager.Initialize(match, _registry, *this, nullptr);
+    manager.Initialize(match, _registry, *this, seam);
 }
 
 MatchHosting::RunningMatch* MatchHosting::Find(const arena::MatchManager& manager) {
@@ -143,6 +248,24 @@ void MatchHosting::SpawnBloodMoon(arena::MatchManager& manager) {
     object.GetComponent<arena::BloodMoonArea>()->DamagePercent = Zone.DamagePercent;
     zone->StartDamageAreaZone(lobby::MatchExtensions::ToGuid(manager.MatchId), manager);
     _server.Spawn(object);
+    running->Zone = zone;
+}
+
+void MatchHosting::StartQuorlTokens(arena::MatchManager& manager) {
+    RunningMatch* running = Find(manager);
+    arena::MapsController* maps = running ? arena::MapsController::Of(*running->World) : nullptr;
+    arena::Map* map = maps ? maps->GetMap(manager.Match->MapIndex) : nullptr;
+    engine::Transform* points = map ? map->BoxPositions.Get() : nullptr;
+    if (!points) {
+        engine::Log::Error("Match " + manager.MatchId + ": its map has no points for Quorl tokens");
+        return;
+    }
+    auto& spawner = manager.GetGameObject().AddComponent<arena::QuorlSpawner>();
+    spawner.Server = &_server;
+    spawner.MatchKey = lobby::MatchExtensions::ToGuid(manager.MatchId);
+    for (size_t i = 0; i < points->ChildCount(); ++i)
+        spawner.Points.emplace_back(points->GetChild(i));
+    spawner.Begin();
 }
 
 void MatchHosting::SpendEnergy(const std::string& playerDatabaseId) {

@@ -19,6 +19,8 @@
 #include "services/mmr_controller.h"
 
 namespace arena {
+class BloodMoonManager;
+class BotsController;
 class MapCatalogue;
 }
 namespace net {
@@ -29,6 +31,8 @@ class WebRequestsManager;
 }
 
 namespace app {
+
+class HostedBots;
 
 // The blood moon's schedule on this server (a template's values).
 struct ZoneSettings {
@@ -49,6 +53,7 @@ public:
 
     ZoneSettings Zone;
     arena::MatchManager::Timing MatchTiming;
+    arena::QuorlRules Quorl;
     services::MMRSettings Ratings;
 
     // The match maker's begin: the match's World, map and referee.
@@ -70,6 +75,7 @@ public:
     void SpawnBoosterBoxes(arena::MatchManager& manager) override;
     void RemoveBoosterBoxes(arena::MatchManager& manager) override;
     void SpawnBloodMoon(arena::MatchManager& manager) override;
+    void StartQuorlTokens(arena::MatchManager& manager) override;
     void SpendEnergy(const std::string& playerDatabaseId) override;
     void AssignScores(arena::MatchManager& manager) override;
     void UploadRanking(arena::MatchManager& manager) override;
@@ -85,10 +91,15 @@ public:
 
 private:
     struct RunningMatch {
+        RunningMatch();
+        ~RunningMatch();
         std::string MatchId;
+        // Outlives the World, whose bots read the match through it until they go.
+        std::unique_ptr<HostedBots> Bots;
         std::unique_ptr<engine::World> World;
         engine::Ref<arena::MatchManager> Manager;
         std::vector<engine::Ref<engine::GameObject>> Boxes;
+        engine::Ref<arena::BloodMoonManager> Zone;
         double RemoveAt = -1.0;
     };
     RunningMatch* Find(const arena::MatchManager& manager);

@@ -88,17 +88,19 @@ void BloodMoonManager::DamageMechsOutside() {
     const float percent = Area().GetGameObject().GetComponent<BloodMoonArea>()
                               ? Area().GetGameObject().GetComponent<BloodMoonArea>()->DamagePercent
                               : BloodMoonArea().DamagePercent;
-    const engine::Vector3 centre = GetTransform().Position();
-    // The damaging area is everything beyond the zone's size from its centre:
-    // the safe ground shrinks with it. The mech's own rule spaces the hits.
+    // The safe ground shrinks with the zone. The mech's own rule spaces the hits.
     for (auto* mech : manager->GetGameObject().GetComponentsInChildren<mech::PlayerMechController>()) {
         if (!mech->Stats || mech->MatchId != manager->MatchId || mech->Stats->IsDead.Get())
             continue;
-        const engine::Vector3 at = mech->GetTransform().Position();
-        const float dx = at.x - centre.x, dz = at.z - centre.z;
-        if (dx * dx + dz * dz > CurrentSize * CurrentSize)
+        if (OutsideSafeGround(mech->GetTransform().Position()))
             mech->Stats->MapZoneDamage(percent);
     }
+}
+
+bool BloodMoonManager::OutsideSafeGround(const engine::Vector3& point) const {
+    const engine::Vector3 centre = GetTransform().Position();
+    const float dx = point.x - centre.x, dz = point.z - centre.z;
+    return dx * dx + dz * dz > CurrentSize * CurrentSize;
 }
 
 void BloodMoonManager::StartInterval() {

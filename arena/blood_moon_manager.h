@@ -45,6 +45,9 @@ public:
 
     int32_t CurrentPosition() const { return _currentPosition; }
     bool Closed() const { return CurrentSize <= kClosedSize; }
+    // The point lies in the damaging area: beyond the zone's size from its
+    // centre, on the ground plane.
+    bool OutsideSafeGround(const engine::Vector3& point) const;
 
 private:
     void StartInterval();

@@ -56,6 +56,18 @@ std::vector<MatchParticipant*> MatchManager::Watchers() const {
     return out;
 }
 
+std::vector<MatchMech*> MatchManager::Mechs() const {
+    std::vector<MatchMech*> out;
+    for (MatchParticipant* participant : Participants())
+        if (MatchMech* mech = participant->ParticipantMech())
+            out.push_back(mech);
+    if (_bots)
+        for (MatchMech* bot : _bots->ActiveBots())
+            if (bot)
+                out.push_back(bot);
+    return out;
+}
+
 void MatchManager::PlayerReadyToPlay(mech::PlayerMechController& mech) {
     for (const auto& ready : _ready)
         if (ready.Get() == &mech)
@@ -108,8 +120,8 @@ void MatchManager::ScheduleEndCondition() {
             InvokeRepeating([this] { LastStandEndGameCondition(); }, first, Times.EndCheckInterval);
             return;
         case MatchMode::QUORL_COLLECTION:
-            // Its winning rule belongs to the collection's own rules; until then
-            // the match ends when the match maker closes it.
+            _environment->StartQuorlTokens(*this);
+            InvokeRepeating([this] { CollectQuorlEndGameConditionSingle(); }, first, Times.EndCheckInterval);
             return;
         case MatchMode::TUTORIAL:
             _environment->SpawnBoosterBoxes(*this);
@@ -124,8 +136,11 @@ void MatchManager::ScheduleEndCondition() {
             InvokeRepeating([this] { LastStandEndGameConditionBy3PlayersTeam(); }, first, Times.EndCheckInterval);
             return;
         }
-        if (MatchType == MatchMode::QUORL_COLLECTION)
+        if (MatchType == MatchMode::QUORL_COLLECTION) {
+            _environment->StartQuorlTokens(*this);
+            InvokeRepeating([this] { CollectQuorlEndGameConditionByTeam(); }, first, Times.EndCheckInterval);
             return;
+        }
         break;
     }
     engine::Log::Error("Match " + MatchId + ": no end condition for mode " +
@@ -183,6 +198,31 @@ void MatchManager::LastStandEndGameConditionBy3PlayersTeam() {
         EndTeamMatch(1);
     else if (WinnerTeam1Count == 0)
         EndTeamMatch(0);
+}
+
+void MatchManager::CollectQuorlEndGameConditionSingle() {
+    if (MatchEnd)
+        return;
+    std::vector<uint16_t> counts;
+    for (MatchMech* mech : Mechs())
+        counts.push_back(mech->QuorlCount());
+    if (Quorl.SingleEnds(counts, MatchTimer))
+        EndMatch();
+}
+
+void MatchManager::CollectQuorlEndGameConditionByTeam() {
+    if (MatchEnd)
+        return;
+    // Bots collect for their team like anyone else.
+    uint32_t team0 = 0, team1 = 0;
+    for (MatchMech* mech : Mechs()) {
+        if (mech->PlayerTeam() == 0)
+            team0 += mech->QuorlCount();
+        else if (mech->PlayerTeam() == 1)
+            team1 += mech->QuorlCount();
+    }
+    if (std::optional<uint16_t> winner = Quorl.TeamWinner(team0, team1, MatchTimer))
+        EndTeamMatch(*winner);
 }
 
 void MatchManager::RespawnBoosterBoxes() {
@@ -243,20 +283,32 @@ void MatchManager::EndMatch() {
         Match->MatchEnd = true;
     CancelInvoke();
     const auto participants = Participants();
-    for (MatchParticipant* participant : participants) {
-        if (participant->ParticipantInMatch()) {
-            if (MatchMech* mech = participant->ParticipantMech(); mech && !mech->IsDead())
-                mech->SetLivingState(false);
-            participant->PlayerEndGame();
-        }
-        participant->LeaveMatchView();
-    }
+    // Survivors are placed in the order they are recorded: humans, then bots,
+    // and in a Quorl match the most tokens first.
+    std::vector<MatchMech*> survivors;
+    for (MatchParticipant* participant : participants)
+        if (MatchMech* mech = participant->ParticipantMech();
+            mech && participant->ParticipantInMatch() && !mech->IsDead())
+            survivors.push_back(mech);
+    std::vector<MatchMech*> livingBots;
     if (_bots)
         for (MatchMech* bot : _bots->ActiveBots())
-            if (bot && !bot->IsDead()) {
-                bot->SetLivingState(false);
-                bot->SetDamageImmune();
-            }
+            if (bot && !bot->IsDead())
+                livingBots.push_back(bot);
+    survivors.insert(survivors.end(), livingBots.begin(), livingBots.end());
+    if (MatchType == MatchMode::QUORL_COLLECTION)
+        std::stable_sort(survivors.begin(), survivors.end(), [](const MatchMech* a, const MatchMech* b) {
+            return a->QuorlCount() > b->QuorlCount();
+        });
+    for (MatchMech* mech : survivors)
+        mech->SetLivingState(false);
+    for (MatchMech* bot : livingBots)
+        bot->SetDamageImmune();
+    for (MatchParticipant* participant : participants) {
+        if (participant->ParticipantInMatch())
+            participant->PlayerEndGame();
+        participant->LeaveMatchView();
+    }
     for (MatchParticipant* participant : participants)
         participant->TargetAssignScores();
     _environment->AssignScores(*this);

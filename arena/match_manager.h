@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "arena/quorl.h"
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
 #include "mech/player_in_game_stats.h"
@@ -31,6 +32,8 @@ public:
     virtual void SpawnBoosterBoxes(MatchManager&) {}
     virtual void RemoveBoosterBoxes(MatchManager&) {}
     virtual void SpawnBloodMoon(MatchManager&) {}
+    // A Quorl match: tokens start appearing in the arena.
+    virtual void StartQuorlTokens(MatchManager&) {}
     // A last-standing free-for-all spends one energy point of each human at its start.
     virtual void SpendEnergy(const std::string& playerDatabaseId) { (void)playerDatabaseId; }
     // Placement scores over the living and dead lists, by the match's own mode.
@@ -62,6 +65,7 @@ public:
     int32_t WinnerTeam0Count = 0;
     int32_t WinnerTeam1Count = 0;
     Timing Times;
+    QuorlRules Quorl;
 
     void Initialize(std::shared_ptr<lobby::MirrorLobby::Match> match, MatchRegistry& registry,
                     MatchEnvironment& environment, MatchBots* bots);
@@ -80,6 +84,8 @@ public:
     // Repeating checks; public so the scheduling can be tested on its own.
     void LastStandEndGameCondition();
     void LastStandEndGameConditionBy3PlayersTeam();
+    void CollectQuorlEndGameConditionSingle();
+    void CollectQuorlEndGameConditionByTeam();
     void RespawnBoosterBoxes();
     void CheckNotFillingMatch();
 
@@ -96,6 +102,8 @@ public:
 private:
     std::vector<MatchParticipant*> Participants() const;
     std::vector<MatchParticipant*> Watchers() const;
+    // Every mech of the match, humans' first, then the bots'.
+    std::vector<MatchMech*> Mechs() const;
     void PublishLivingCount(uint16_t count);
     void ScheduleEndCondition();
 

@@ -23,6 +23,8 @@ public:
     virtual int16_t PlayerTeam() const = 0;
     virtual uint16_t KillCount() const = 0;
     virtual int16_t CurrentMmr() const = 0;
+    // Quorl tokens the mech holds (0 outside the collection).
+    virtual uint16_t QuorlCount() const = 0;
     virtual void SetCurrentPlayerNumber(uint16_t livingMechs) = 0;
     // Records the mech as a survivor (AddLivingPlayer) and tells the clients.
     virtual void SetLivingState(bool penalized) = 0;

@@ -1,5 +1,7 @@
 #include "arena/mech_in_match.h"
 
+#include "arena/quorl.h"
+#include "engine/scene/game_object.h"
 #include "mech/init_player.h"
 #include "mech/stats.h"
 
@@ -12,6 +14,12 @@ int16_t MechInMatch::PlayerTeam() const { return Present() ? Get()->Stats->Playe
 uint16_t MechInMatch::KillCount() const { return Present() ? Get()->Stats->CurrentKillerCount.Get() : uint16_t{0}; }
 
 int16_t MechInMatch::CurrentMmr() const { return Present() ? Get()->Stats->CurrentMMR.Get() : int16_t{0}; }
+
+uint16_t MechInMatch::QuorlCount() const {
+    const auto* quorl =
+        Present() ? Get()->GetGameObject().GetComponentInChildren<QuorlController>(true) : nullptr;
+    return quorl ? quorl->Quorl : uint16_t{0};
+}
 
 void MechInMatch::SetCurrentPlayerNumber(uint16_t livingMechs) {
     if (Present())

@@ -19,6 +19,7 @@ public:
     int16_t PlayerTeam() const override;
     uint16_t KillCount() const override;
     int16_t CurrentMmr() const override;
+    uint16_t QuorlCount() const override;
     void SetCurrentPlayerNumber(uint16_t livingMechs) override;
     void SetLivingState(bool penalized) override;
     void SetDamageImmune() override;

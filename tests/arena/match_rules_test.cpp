@@ -2,6 +2,7 @@
 // with fake participants.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,12 +39,13 @@ public:
 
 class Environment : public MatchEnvironment {
 public:
-    int BoxSpawns = 0, BoxRemovals = 0, Moons = 0, Scored = 0, Uploads = 0;
+    int BoxSpawns = 0, BoxRemovals = 0, Moons = 0, Scored = 0, Uploads = 0, TokenStarts = 0;
     std::vector<std::string> Spent;
     std::vector<double> Removals;
     void SpawnBoosterBoxes(MatchManager&) override { ++BoxSpawns; }
     void RemoveBoosterBoxes(MatchManager&) override { ++BoxRemovals; }
     void SpawnBloodMoon(MatchManager&) override { ++Moons; }
+    void StartQuorlTokens(MatchManager&) override { ++TokenStarts; }
     void SpendEnergy(const std::string& id) override { Spent.push_back(id); }
     void AssignScores(MatchManager&) override { ++Scored; }
     void UploadRanking(MatchManager&) override { ++Uploads; }
@@ -104,17 +106,17 @@ TEST_F(MatchRulesTest, EachModeGetsItsSetUpAndEndCondition) {
     struct Case {
         MatchMode Mode;
         MatchTeamMode Team;
-        int Boxes, Moons;
+        int Boxes, Moons, Tokens;
         size_t EnergySpent;
         bool EndsWhenOneIsLeft;
     };
     const Case cases[] = {
-        {MatchMode::LAST_STANDING, MatchTeamMode::ALONE, 1, 1, 2, true},
-        {MatchMode::TRAINING, MatchTeamMode::ALONE, 1, 1, 0, true},
-        {MatchMode::QUORL_COLLECTION, MatchTeamMode::ALONE, 0, 0, 0, false},
-        {MatchMode::TUTORIAL, MatchTeamMode::ALONE, 1, 0, 0, false},
-        {MatchMode::QUORL_COLLECTION, MatchTeamMode::THREE_PLAYERS_TEAM, 0, 0, 0, false},
-        {MatchMode::TRAINING, MatchTeamMode::THREE_PLAYERS_TEAM, 0, 0, 0, false},
+        {MatchMode::LAST_STANDING, MatchTeamMode::ALONE, 1, 1, 0, 2, true},
+        {MatchMode::TRAINING, MatchTeamMode::ALONE, 1, 1, 0, 0, true},
+        {MatchMode::QUORL_COLLECTION, MatchTeamMode::ALONE, 0, 0, 1, 0, false},
+        {MatchMode::TUTORIAL, MatchTeamMode::ALONE, 1, 0, 0, 0, false},
+        {MatchMode::QUORL_COLLECTION, MatchTeamMode::THREE_PLAYERS_TEAM, 0, 0, 1, 0, false},
+        {MatchMode::TRAINING, MatchTeamMode::THREE_PLAYERS_TEAM, 0, 0, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.Mode) * 10 + static_cast<int>(c.Team));
@@ -125,6 +127,7 @@ TEST_F(MatchRulesTest, EachModeGetsItsSetUpAndEndCondition) {
         EXPECT_TRUE(manager.Active);
         EXPECT_EQ(environment.BoxSpawns, c.Boxes);
         EXPECT_EQ(environment.Moons, c.Moons);
+        EXPECT_EQ(environment.TokenStarts, c.Tokens);
         EXPECT_EQ(environment.Spent.size(), c.EnergySpent);
         players[1]->MechState.Dead = true;
         Run(16.0);
@@ -300,6 +303,105 @@ TEST_F(MatchRulesTest, ATutorialRenewsItsBoxesAndGoesWhenItsPlayersHaveLeft) {
     Run(10.0);
     EXPECT_EQ(environment.Removals, std::vector<double>{0.0});
     EXPECT_FALSE(manager.Active);
+}
+
+// ---- the Quorl collection ----
+
+class QuorlRulesTest : public MatchRulesTest {
+protected:
+    // A started Quorl match of `humans` and two bots (of teams 0 and 1), won
+    // at the time limit after 30 s.
+    MatchManager& QuorlMatch(MatchTeamMode team, int humans, Bots& bots) {
+        players.clear();
+        environment = Environment();
+        bots.Mechs.resize(2);
+        bots.Mechs[0].Team = 0;
+        bots.Mechs[1].Team = 1;
+        auto match = NewMatch(humans, MatchMode::QUORL_COLLECTION, team);
+        match->BotCount = 2;
+        auto& manager = Manager(match, &bots);
+        manager.Quorl.TimeLimit = 30.0f;
+        manager.StartMatch();
+        return manager;
+    }
+    // Gives the humans, then the bots, their tokens; the mechs in that order.
+    std::vector<FakeMech*> HoldTokens(Bots& bots, const std::vector<uint16_t>& tokens) {
+        std::vector<FakeMech*> mechs;
+        for (auto* p : players)
+            mechs.push_back(&p->MechState);
+        for (auto& b : bots.Mechs)
+            mechs.push_back(&b);
+        for (size_t i = 0; i < mechs.size(); ++i)
+            mechs[i]->Tokens = tokens.at(i);
+        return mechs;
+    }
+};
+
+TEST_F(QuorlRulesTest, AFreeForAllEndsAtTheTargetOrTheTimeLimitWithTheMostTokensFirst) {
+    struct Case {
+        const char* Name;
+        std::vector<uint16_t> Tokens;  // humans 0-2, then bots 0-1
+        double Seconds;
+        bool Ends;
+        std::vector<int> Order;  // survivors by mech index
+    };
+    const Case cases[] = {
+        {"below the target", {3, 9, 0, 5, 0}, 20.0, false, {}},
+        {"a bot reaches the target", {3, 9, 0, 10, 0}, 15.1, true, {3, 1, 0, 4}},
+        {"a human reaches it", {3, 10, 0, 5, 0}, 15.1, true, {1, 3, 0, 4}},
+        {"the time runs out", {3, 2, 0, 5, 2}, 31.0, true, {3, 0, 1, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Bots bots;
+        auto& manager = QuorlMatch(MatchTeamMode::ALONE, 3, bots);
+        const std::vector<FakeMech*> mechs = HoldTokens(bots, c.Tokens);
+        std::vector<const FakeMech*> survivors;
+        for (FakeMech* mech : mechs)
+            mech->Survivors = &survivors;
+        players[2]->MechState.Dead = true;  // dropped what it held
+        Run(c.Seconds);
+        EXPECT_EQ(manager.MatchEnd, c.Ends);
+        std::vector<int> order;
+        for (const FakeMech* s : survivors)
+            order.push_back(static_cast<int>(std::find(mechs.begin(), mechs.end(), s) - mechs.begin()));
+        EXPECT_EQ(order, c.Order);
+        if (c.Ends) {
+            EXPECT_EQ(environment.Scored, 1);
+            EXPECT_EQ(environment.Uploads, 1);
+            EXPECT_TRUE(bots.Mechs[0].Immune);
+        }
+        world.Destroy(&manager.GetGameObject());
+        world.Frame();
+    }
+}
+
+TEST_F(QuorlRulesTest, ATeamMatchGoesToTheTeamThatCollectsBotsIncluded) {
+    struct Case {
+        const char* Name;
+        std::vector<uint16_t> Tokens;  // humans 0-3 (teams 0, 1, 0, 1), then bots of teams 0 and 1
+        double Seconds;
+        const char* Winner;  // nullptr: still running
+    };
+    const Case cases[] = {
+        {"nobody near the target", {5, 5, 5, 5, 0, 0}, 20.0, nullptr},
+        {"team 0 reaches it", {12, 5, 8, 5, 0, 0}, 15.1, "Team 0 Win"},
+        {"team 1 reaches it with its bot", {0, 10, 0, 5, 0, 5}, 15.1, "Team 1 Win"},
+        {"the time runs out, team 0 ahead", {4, 1, 0, 1, 0, 0}, 31.0, "Team 0 Win"},
+        {"the time runs out on a tie", {2, 2, 0, 0, 0, 0}, 31.0, "Team 1 Win"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Bots bots;
+        auto& manager = QuorlMatch(MatchTeamMode::THREE_PLAYERS_TEAM, 4, bots);
+        HoldTokens(bots, c.Tokens);
+        Run(c.Seconds);
+        EXPECT_EQ(manager.MatchEnd, c.Winner != nullptr);
+        EXPECT_EQ(players[3]->TeamText, c.Winner ? c.Winner : "");
+        EXPECT_EQ(environment.Scored, 0);  // a team match is not scored
+        world.Destroy(&manager.GetGameObject());
+        world.Frame();
+    }
 }
 
 // ---- the lobby stage ----

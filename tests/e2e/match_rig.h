@@ -41,9 +41,18 @@ inline app::ServerOptions QuickMatches() {
     return options;
 }
 
+// How the game's time runs: on the wall clock, or a fixed step per frame of
+// the rig, so the server and the clients replay the same frames every run.
+enum class GameTime { Real, Stepped };
+
 class MatchRig {
 public:
-    explicit MatchRig(app::ServerOptions options = QuickMatches(), std::string extraConfig = "") {
+    explicit MatchRig(app::ServerOptions options = QuickMatches(), std::string extraConfig = "",
+                      GameTime time = GameTime::Real)
+        : Clock(time == GameTime::Stepped ? static_cast<engine::Clock&>(_steppedClock) : _realClock),
+          _stepped(time == GameTime::Stepped) {
+        if (_stepped)
+            options.Clock = &Clock;
         engine::SetAppDataDir(_data.Path());
         // The shipped sample, pointed at this stand-in and a free port.
         std::ifstream sample(std::filesystem::path(CLANQOR_ASSETS_DIR) / "config" / "application.config");
@@ -100,6 +109,8 @@ public:
     }
 
     void Frame() {
+        if (_stepped)
+            _steppedClock.Advance(kStep);
         Server->Frame();
         for (auto& client : Clients) client->Frame();
         Service.World.Frame();
@@ -109,7 +120,8 @@ public:
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
             Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            // Stepped time needs no wall time between frames, only a moment for the web service's replies.
+            std::this_thread::sleep_for(_stepped ? std::chrono::microseconds(200) : std::chrono::milliseconds(2));
         }
         return true;
     }
@@ -124,14 +136,23 @@ public:
         return uploads;
     }
 
+    static constexpr double kStep = 0.02;
+
     services::testing::ServiceRig Service;
-    engine::RealClock Clock;
+
+private:
+    engine::RealClock _realClock;
+    engine::ManualClock _steppedClock;
+
+public:
+    engine::Clock& Clock;
     std::unique_ptr<app::DedicatedServer> Server;
     services::WebRequestsManager* Web = nullptr;
     std::unique_ptr<scripted::WebAccounts> Accounts;
     std::vector<std::unique_ptr<scripted::ScriptedClient>> Clients;
 
 private:
+    bool _stepped;
     config::testing::TempFolder _data;
     engine::TemplateRegistry _templates;
 };

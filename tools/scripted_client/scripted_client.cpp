@@ -111,7 +111,7 @@ void ScriptedClient::Wire(Player& player) {
     e.ConnectedSuccessfully = [this] { OnConnected(); };
     e.PublicGameSelection = [this] {
         if (Player* p = Lobby())
-            p->CmdSearchGame(MatchMode::LAST_STANDING, MatchTeamMode::ALONE);
+            p->CmdSearchGame(_plan.Mode, MatchTeamMode::ALONE);
     };
     e.CreateGame = [this](MatchMode mode, MatchTeamMode team, int32_t extra) {
         if (Player* p = Lobby())
@@ -182,6 +182,10 @@ void ScriptedClient::OnConnected() {
         p->CmdSetVorpelInfo(loadout.Pilot);
         p->CmdHostGame(false, MatchMode::LAST_STANDING, MatchTeamMode::ALONE, _plan.Role == ClientRole::PrivateHost, true, 0);
         break;
+    case ClientRole::Trainee:
+        p->CmdSetVorpelInfo(loadout.Pilot);
+        p->CmdHostGame(false, MatchMode::TRAINING, MatchTeamMode::ALONE, true, true, 0);
+        break;
     case ClientRole::PrivateJoiner:
         p->CmdSetVorpelInfo(loadout.Pilot);
         p->CmdJoinToPrivateMatch(_plan.MatchId);
@@ -251,6 +255,15 @@ void ScriptedClient::Steer() {
     // Into the open middle of the arena, then round it at a distance: away
     // from walls, shooting at the nearest mech, and outside the zone's last
     // circle, so the zone ends a match its shots do not.
+    if (_plan.Role == ClientRole::Trainee) {
+        stick->H = stick->V = 0.0f;
+        auto* shooter = mech->GetComponent<mech::ShooterController>();
+        if (shooter && _world.Time() >= _nextShot) {
+            _nextShot = _world.Time() + kShotInterval;
+            shooter->CmdUseRightArmToPosition({0.0f, 1.08f, 0.0f});
+        }
+        return;
+    }
     const engine::Vector3 at = mech->GetTransform().Position();
     Fire(*mech, at);
     const float distance = std::sqrt(at.x * at.x + at.z * at.z);

@@ -34,6 +34,10 @@ enum class ClientRole {
     PrivateAdmin,   // hosts a private match without playing (room manager)
     PrivateJoiner,  // joins a private match by its identifier
     Spectator,      // watches a begun public match (by identifier when one is given)
+    // Hosts a training match against bots, stands at its start point and
+    // fires at the middle of the arena: it sends nothing that depends on what
+    // it sees, so a seeded server plays the same match every time.
+    Trainee,
 };
 
 struct ClientPlan {
@@ -44,6 +48,8 @@ struct ClientPlan {
     std::string MatchId;  // for a joiner, or a spectator watching one match
     // Host or admin: sends the start command once this many players are listed and ready.
     int StartWithPlayers = 0;
+    // The mode a public player searches.
+    lobby::MatchMode Mode = lobby::MatchMode::LAST_STANDING;
 };
 
 enum class Phase { Connecting, Identifying, Lobby, InMatch, Watching, Ended, Disconnected };
@@ -101,13 +107,11 @@ private:
     bool _sawBegin = false;
     bool _connectedSuccessfully = false;
     bool _sentReady = false;
-    bool _sentStart = false;
     lobby::MirrorMessage _lastMessage = lobby::MirrorMessage::SERVER_NOT_FOUND;
     std::vector<lobby::MatchResult> _joinResults;
     double _spawnAt = -1.0;
     double _nextShot = 0.0;
     double _nextSpectateSearch = 0.0;
-    int _readyPlayers = 0;
 };
 
 }  // namespace scripted
