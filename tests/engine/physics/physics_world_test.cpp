@@ -329,6 +329,30 @@ TEST(PhysicsWorldTest, TouchingBodiesHearStayWhileTheyTouchAndExitWhenOneGoes) {
     EXPECT_EQ(floorLog.CollisionStays, stays);
 }
 
+// An object none of whose components takes stays is no longer asked; one that later gets a
+// component that does take them hears them from the next step, and so does a disabled one once
+// enabled.
+TEST(PhysicsWorldTest, StaysReachComponentsAddedOrEnabledLater) {
+    Arena arena;
+    GameObject& mech = arena.Mech("Mech", {0, kArenaY, 0});
+    arena.world.RunFor(0.1);
+    const int zoneStays = arena.zoneLog->Stay;
+    EXPECT_GT(zoneStays, 0);
+    auto& late = mech.AddComponent<ContactLog>();
+    arena.world.RunFor(0.1);
+    EXPECT_GT(late.Stay, 0);
+    EXPECT_GT(arena.zoneLog->Stay, zoneStays);
+
+    GameObject& other = arena.Mech("Other", {0.3f, kArenaY, 0.3f});
+    auto& sleeping = other.AddComponent<ContactLog>();
+    sleeping.SetEnabled(false);
+    arena.world.RunFor(0.1);
+    EXPECT_EQ(sleeping.Stay, 0);
+    sleeping.SetEnabled(true);
+    arena.world.RunFor(0.1);
+    EXPECT_GT(sleeping.Stay, 0);
+}
+
 // A straight projectile: pushed once along its forward axis when it starts.
 class Shot : public Component {
 public:
