@@ -866,25 +866,21 @@ int PhysicsScene::GetLayer(BodyHandle handle) const {
     return body == nullptr ? 0 : body->Desc.Layer;
 }
 
-void PhysicsScene::SetContactLayers(BodyHandle handle, uint32_t layerMask) {
+template <class T>
+void PhysicsScene::Change(BodyHandle handle, T BodyDesc::*field, T value) {
     PhysicsBody* body = Find(handle);
-    if (body != nullptr && body->Desc.ContactLayers != layerMask) {
-        body->Desc.ContactLayers = layerMask;
+    if (body != nullptr && body->Desc.*field != value) {
+        body->Desc.*field = value;
         Refresh(*body);
     }
 }
 
-uint32_t PhysicsScene::GetContactLayers(BodyHandle handle) const {
-    const PhysicsBody* body = Find(handle);
-    return body == nullptr ? kAllLayers : body->Desc.ContactLayers;
+void PhysicsScene::SetContactLayers(BodyHandle handle, uint32_t layerMask) {
+    Change(handle, &BodyDesc::ContactLayers, layerMask);
 }
 
 void PhysicsScene::SetTrigger(BodyHandle handle, bool isTrigger) {
-    PhysicsBody* body = Find(handle);
-    if (body != nullptr && body->Desc.IsTrigger != isTrigger) {
-        body->Desc.IsTrigger = isTrigger;
-        Refresh(*body);
-    }
+    Change(handle, &BodyDesc::IsTrigger, isTrigger);
 }
 
 bool PhysicsScene::IsTrigger(BodyHandle handle) const {
@@ -893,11 +889,7 @@ bool PhysicsScene::IsTrigger(BodyHandle handle) const {
 }
 
 void PhysicsScene::SetMotion(BodyHandle handle, BodyMotion motion) {
-    PhysicsBody* body = Find(handle);
-    if (body != nullptr && body->Desc.Motion != motion) {
-        body->Desc.Motion = motion;
-        Refresh(*body);
-    }
+    Change(handle, &BodyDesc::Motion, motion);
 }
 
 BodyMotion PhysicsScene::GetMotion(BodyHandle handle) const {
