@@ -328,6 +328,15 @@ void MatchHosting::GetMMR(const std::string& playerDatabaseId, Asker asker,
     });
 }
 
+void MatchHosting::GetStoredData(const std::string& playerDatabaseId, Asker asker,
+                                 std::function<void(std::optional<mech::StoredData>)> done) {
+    if (!_web) {
+        done(std::nullopt);
+        return;
+    }
+    _web->GetStoredDataOfUser(playerDatabaseId, asker, std::move(done));
+}
+
 void MatchHosting::BanPlayer(const std::string& playerDatabaseId, const std::string& playerName) {
     if (_web)
         _web->BanPlayer(playerDatabaseId, playerName);

@@ -86,6 +86,8 @@ public:
                          std::function<void(std::optional<lobby::ConfirmedPlayer>)> done) override;
     void GetMMR(const std::string& playerDatabaseId, Asker asker,
                 std::function<void(std::optional<lobby::PlayerRating>)> done) override;
+    void GetStoredData(const std::string& playerDatabaseId, Asker asker,
+                       std::function<void(std::optional<mech::StoredData>)> done) override;
     void BanPlayer(const std::string& playerDatabaseId, const std::string& playerName) override;
     void DisableAccount(const std::string& playerDatabaseId, const std::string& playerName) override;
 

@@ -2,6 +2,8 @@
 
 #include "arena/blood_moon_manager.h"
 #include "arena/booster_box.h"
+#include "arena/booster_item.h"
+#include "engine/physics/box_collider.h"
 #include "engine/scene/world.h"
 #include "net/network_identity.h"
 
@@ -19,8 +21,12 @@ engine::GameObject& BuildBloodMoonObject(engine::World& world, engine::Transform
 engine::GameObject& BuildBoosterBoxObject(engine::World& world, engine::Transform* parent) {
     engine::GameObject& object = world.CreateGameObject("BoosterBox", parent);
     object.SetTag("Box");
+    object.SetLayer(BoosterBox::kLayer);
+    // Standing on the arena plane at its point.
+    const float size = BoosterBox::kSize;
+    object.AddComponent<engine::BoxCollider>(engine::Vector3(size), engine::Vector3(0.0f, size / 2.0f, 0.0f));
     object.AddComponent<net::NetworkIdentity>().SetTemplateId(kBoosterBoxTemplate);
-    object.AddComponent<arena::BoosterBox>();
+    object.AddComponent<arena::BoosterBox>().SpawnBooster = SpawnBoxBooster;
     return object;
 }
 

@@ -4,7 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "arena/damage.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/world.h"
+#include "mech/player_mech_controller.h"
 #include "mech/stats.h"
 #include "mech/stats_rules.h"
 #include "net/network_identity.h"
@@ -33,10 +38,78 @@ int32_t BoxHitDamage(const mech::DamageRecord& hit, float compatibility, int16_t
 
 void BoosterBox::Start() { MaxLife = Life.Get(); }
 
+void BoosterBox::OnTriggerEnter(engine::Collider& other) { Touched(other.GetGameObject()); }
+
+void BoosterBox::OnCollisionEnter(engine::Collision& collision) { Touched(collision.GetGameObject()); }
+
+void BoosterBox::Touched(engine::GameObject& other) {
+    if (!Active || _broken || !Decides() || !other.CompareTag("Bullet") || GetGameObject().IsDestroyed())
+        return;
+    auto* projectile = other.GetComponent<arena::Damage>();
+    // Only the server's copy of a projectile deals damage, and one that
+    // already ended on something else this step hits nothing more.
+    if (projectile && projectile->SetUp() && !projectile->Impact && !other.IsDestroyed() &&
+        projectile->MatchTag() == MatchKey())
+        HitBy(*projectile);
+}
+
+std::optional<net::Guid> BoosterBox::MatchKey() const {
+    auto* identity = GetComponent<net::NetworkIdentity>();
+    return identity ? identity->MatchKey() : std::nullopt;
+}
+
+void BoosterBox::FixedUpdate() {
+    if (!_activating || Active || _broken || !Decides() || GetGameObject().IsDestroyed())
+        return;
+    // A mover standing still reports no contact with a box built around it, so
+    // the box looks for mechs itself.
+    const std::optional<net::Guid> key = MatchKey();
+    const float half = kSize / 2.0f;
+    const engine::Vector3 centre = GetTransform().Position() + engine::Vector3(0.0f, half, 0.0f);
+    for (engine::Collider* touching : engine::PhysicsWorld::Of(World()).OverlapSphere(centre, half)) {
+        engine::GameObject& other = touching->GetGameObject();
+        if (!other.CompareTag("Player"))
+            continue;
+        auto* mech = other.GetComponentInParent<mech::PlayerMechController>(true);
+        if (mech && mech->MatchKey() == key) {
+            _activating = false;
+            World().Destroy(&GetGameObject());
+            return;
+        }
+    }
+}
+
+void BoosterBox::HitBy(arena::Damage& projectile) {
+    // A projectile whose impact deals the damage leaves it to the impact.
+    if (projectile.DamagePower > 0 && !projectile.BulletImpactOnServer) {
+        mech::Attacker attacker;
+        attacker.ShooterNetId = projectile.PlayerNetId.Get();
+        const mech::PlayerMechController* shooter = projectile.PlayerMechController.Get();
+        if (mech::Stats* stats = shooter ? shooter->Stats : nullptr) {
+            attacker.Component = stats;
+            attacker.Rules = &stats->Rules();
+            attacker.Buffs = stats->GetComponent<mech::MechBuffs>();
+            attacker.NetId = stats->NetId();
+        }
+        Damage(projectile.Record(), attacker);
+        if (attacker.Component)
+            attacker.Component->Publish();
+    }
+    // A box stops a projectile as a wall does, unless it flies through walls.
+    if (!projectile.DontCollideWithWalls)
+        projectile.DestroyByTime();
+}
+
 void BoosterBox::ActiveEnergyBox(const net::Guid& matchKey) {
     if (auto* identity = GetComponent<net::NetworkIdentity>())
         identity->SetMatchKey(matchKey);
-    Invoke([this] { Active = !_broken; }, kActivationDelay);
+    _activating = true;
+    Invoke(
+        [this] {
+            _activating = false;
+            Active = !_broken;
+        },
+        kActivationDelay);
 }
 
 int32_t BoosterBox::Damage(const mech::DamageRecord& hit, const mech::Attacker& attacker) {

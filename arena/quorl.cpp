@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "arena/pick_up.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/component_factory.h"
@@ -103,16 +104,9 @@ void QuorlItem::OnTriggerStay(engine::Collider& other) {
 }
 
 void QuorlItem::TakenBy(engine::Collider& other) {
-    if (!Active || !other.GetGameObject().CompareTag("Player"))
-        return;
-    auto* mech = other.GetGameObject().GetComponentInParent<mech::PlayerMechController>(true);
+    mech::PlayerMechController* mech = TouchingMech(other, Active, Decides(), Target, OutTriggers);
     if (!mech)
         return;
-    if (!Decides()) {
-        Target = engine::Ref<engine::Transform>(&mech->GetTransform());
-        ++OutTriggers;
-        return;
-    }
     auto* quorl = mech->GetGameObject().GetComponentInChildren<QuorlController>(true);
     if (!quorl || mech->MatchKey() != MatchKey)
         return;

@@ -44,6 +44,9 @@ public:
     // Nothing on failure.
     virtual void GetMMR(const std::string& playerDatabaseId, Asker asker,
                         std::function<void(std::optional<PlayerRating>)> done) = 0;
+    // The player's stored mechs, creatures and parts, by its confirmed identity; nothing on failure.
+    virtual void GetStoredData(const std::string& playerDatabaseId, Asker asker,
+                               std::function<void(std::optional<mech::StoredData>)> done) = 0;
     virtual void BanPlayer(const std::string& playerDatabaseId, const std::string& playerName) = 0;
     virtual void DisableAccount(const std::string& playerDatabaseId, const std::string& playerName) = 0;
 };

@@ -8,6 +8,7 @@
 #include "engine/scene/world.h"
 #include "lobby/match_maker.h"
 #include "lobby/mirror_players_controller.h"
+#include "lobby/stored_loadout.h"
 #include "mech/init_player.h"
 #include "mech/stats.h"
 #include "net/argument_check.h"
@@ -40,12 +41,6 @@ bool Listed(const std::optional<std::vector<PlayerRef>>& list, const Player& pla
 }
 
 MatchMaker* Maker() { return MatchMaker::Instance(); }
-
-// A client event, when the client listens for it.
-template <typename Event, typename... Args>
-void Raise(const Event& event, Args&&... args) {
-    if (event) event(std::forward<Args>(args)...);
-}
 
 }  // namespace
 
@@ -80,38 +75,38 @@ const net::Command<Player> Player::kCmdInitializeSpectator{"CmdInitializeSpectat
                                                            &Player::HandleCmdInitializeSpectator};
 
 const net::ClientCall<Player, bool> Player::kRpcReadyPlayerCountUpdated{"RpcReadyPlayerCountUpdated",
-                                                                        &Player::HandleRpcReadyPlayerCountUpdated};
+                                                                        &Player::RaiseEvent<&PlayerClientEvents::ReadyPlayerCountUpdated>};
 const net::ClientCall<Player> Player::kRpcDisconnectGame{"RpcDisconnectGame", &Player::HandleRpcDisconnectGame};
 
 const net::TargetCall<Player, std::string> Player::kTargetReturnServerVersion{
-    "TargetReturnServerVersion", &Player::HandleTargetReturnServerVersion};
+    "TargetReturnServerVersion", &Player::RaiseEvent<&PlayerClientEvents::ReturnServerVersion>};
 const net::TargetCall<Player, std::string, std::string, int32_t, int32_t, bool> Player::kTargetDisconnectLivingPlayer{
-    "TargetDisconnectLivingPlayer", &Player::HandleTargetDisconnectLivingPlayer};
+    "TargetDisconnectLivingPlayer", &Player::RaiseEvent<&PlayerClientEvents::DisconnectLivingPlayer>};
 const net::TargetCall<Player, int16_t> Player::kTargetSyncTimerAutoStartPublicMatch{
-    "TargetSyncTimerAutoStartPublicMatch", &Player::HandleTargetSyncTimerAutoStartPublicMatch};
+    "TargetSyncTimerAutoStartPublicMatch", &Player::RaiseEvent<&PlayerClientEvents::SyncTimerAutoStartPublicMatch>};
 const net::TargetCall<Player, MirrorMessage> Player::kTargetDisconnectWithMessage{
-    "TargetDisconnectWithMessage", &Player::HandleTargetDisconnectWithMessage};
+    "TargetDisconnectWithMessage", &Player::RaiseEvent<&PlayerClientEvents::DisconnectWithMessage>};
 const net::TargetCall<Player> Player::kTargetConnectedSuccessfully{"TargetConnectedSuccessfully",
-                                                                   &Player::HandleTargetConnectedSuccessfully};
+                                                                   &Player::RaiseEvent<&PlayerClientEvents::ConnectedSuccessfully>};
 const net::TargetCall<Player> Player::kTargetPublicGameSelection{"TargetPublicGameSelection",
-                                                                 &Player::HandleTargetPublicGameSelection};
+                                                                 &Player::RaiseEvent<&PlayerClientEvents::PublicGameSelection>};
 const net::TargetCall<Player, uint16_t, uint16_t, uint16_t> Player::kTargetPlayerCountUpdated{
-    "TargetPlayerCountUpdated", &Player::HandleTargetPlayerCountUpdated};
+    "TargetPlayerCountUpdated", &Player::RaiseEvent<&PlayerClientEvents::PlayerCountUpdated>};
 const net::TargetCall<Player, int32_t> Player::kTargetSpectatorsCountUpdated{
-    "TargetSpectatorsCountUpdated", &Player::HandleTargetSpectatorsCountUpdated};
+    "TargetSpectatorsCountUpdated", &Player::RaiseEvent<&PlayerClientEvents::SpectatorsCountUpdated>};
 const net::TargetCall<Player> Player::kTargetExitSpectateMode{"TargetExitSpectateMode",
-                                                              &Player::HandleTargetExitSpectateMode};
-const net::TargetCall<Player> Player::kTargetEndGamePanel{"TargetEndGamePanel", &Player::HandleTargetEndGamePanel};
-const net::TargetCall<Player> Player::kTargetAssignScores{"TargetAssignScores", &Player::HandleTargetAssignScores};
+                                                              &Player::RaiseEvent<&PlayerClientEvents::ExitSpectateMode>};
+const net::TargetCall<Player> Player::kTargetEndGamePanel{"TargetEndGamePanel", &Player::RaiseEvent<&PlayerClientEvents::EndGamePanel>};
+const net::TargetCall<Player> Player::kTargetAssignScores{"TargetAssignScores", &Player::RaiseEvent<&PlayerClientEvents::AssignScores>};
 const net::TargetCall<Player, bool, std::string, int16_t> Player::kTargetHostGame{"TargetHostGame",
                                                                                    &Player::HandleTargetHostGame};
 const net::TargetCall<Player, MatchResult, std::string, int16_t, bool> Player::kTargetJoinGameResult{
     "TargetJoinGameResult", &Player::HandleTargetJoinGameResult};
 const net::TargetCall<Player, MatchMode, MatchTeamMode, int32_t> Player::kTargetCreateGame{
-    "TargetCreateGame", &Player::HandleTargetCreateGame};
-const net::TargetCall<Player> Player::kTargetBeginGame{"TargetBeginGame", &Player::HandleTargetBeginGame};
+    "TargetCreateGame", &Player::RaiseEvent<&PlayerClientEvents::CreateGame>};
+const net::TargetCall<Player> Player::kTargetBeginGame{"TargetBeginGame", &Player::RaiseEvent<&PlayerClientEvents::BeginGame>};
 const net::TargetCall<Player> Player::kTargetBeginGameSpectatorMode{"TargetBeginGameSpectatorMode",
-                                                                    &Player::HandleTargetBeginGameSpectatorMode};
+                                                                    &Player::RaiseEvent<&PlayerClientEvents::BeginGameSpectatorMode>};
 
 Player* Player::LocalPlayer() { return g_localPlayer; }
 
@@ -522,33 +517,69 @@ void Player::HandleCmdStartMatchByCommand(std::string matchId) {
     maker->BeginGame(matchId);
 }
 
+std::string Player::MechRefusal() const {
+    const MatchRef& match = CurrentMatch.Get();
+    if (!match || !match->InMatch || match->MatchEnd || Spectator.Get() || !Listed(match->Players, *this))
+        return "not a player of a begun match";
+    if (_mech.Get()) {
+        auto* manager = _matchManager.Get();
+        if ((manager && manager->Active) || _mech.IsDead())
+            return "the mech can no longer be replaced";
+    }
+    if (!Host)
+        return "no match host";
+    return {};
+}
+
 void Player::HandleCmdInitializePlayer(mech::CustomInfoRef body, mech::VorpelInfoRef vorpel,
                                        mech::CustomInfoRef leftArm, mech::CustomInfoRef rightArm,
                                        mech::CustomInfoRef shoulder, mech::CustomInfoRef tail) {
     if (!Admit("CmdInitializePlayer"))
         return;
-    const MatchRef& match = CurrentMatch.Get();
-    if (!match || !match->InMatch || match->MatchEnd || Spectator.Get() || !Listed(match->Players, *this)) {
-        Refuse("CmdInitializePlayer", "not a player of a begun match");
+    if (const std::string why = MechRefusal(); !why.empty()) {
+        Refuse("CmdInitializePlayer", why);
+        return;
+    }
+    if (_loadoutPending) {
+        Refuse("CmdInitializePlayer", "a loadout is already being checked");
+        return;
+    }
+    if (!Services) {
+        Refuse("CmdInitializePlayer", "no web service");
+        return;
+    }
+    // What the player owns, as the web service stores it for the confirmed account, decides the mech.
+    _loadoutPending = true;
+    mech::ClientLoadout sent{body, vorpel, leftArm, rightArm, shoulder, tail};
+    Services->GetStoredData(PlayerDatabaseId.Get(), engine::Ref<engine::Component>(this),
+                            [this, sent = std::move(sent)](std::optional<mech::StoredData> stored) {
+                                _loadoutPending = false;
+                                TakeLoadout(sent, stored);
+                            });
+}
+
+void Player::TakeLoadout(const mech::ClientLoadout& sent, const std::optional<mech::StoredData>& stored) {
+    // The player may have left its match, or the match gone on, while the service answered.
+    if (const std::string why = MechRefusal(); !why.empty()) {
+        Refuse("CmdInitializePlayer", why);
+        return;
+    }
+    if (!stored) {
+        engine::Log::Warning("No stored data for " + PlayerDatabaseId.Get() + ": no mech for it");
+        return;
+    }
+    const OwnedLoadout owned = ResolveOwnedLoadout(sent, *stored);
+    if (!owned.Accepted()) {
+        if (net::NetworkServer* server = Identity() ? Identity()->Server() : nullptr)
+            server->RefuseCommandLater(ConnectionToClient(), "CmdInitializePlayer", owned.Refusal);
         return;
     }
     if (mech::PlayerMechController* existing = _mech.Get()) {
-        auto* manager = _matchManager.Get();
-        if ((manager && manager->Active) || _mech.IsDead()) {
-            Refuse("CmdInitializePlayer", "the mech can no longer be replaced");
-            return;
-        }
-        if (Host)
-            Host->DestroyMech(existing->GetGameObject());
+        Host->DestroyMech(existing->GetGameObject());
         _mech = arena::MechInMatch();
     }
-    if (!Host) {
-        Refuse("CmdInitializePlayer", "no match host");
-        return;
-    }
     PlayerTeam.Set(GetPlayerTeam());
-    mech::ClientLoadout loadout{body, vorpel, leftArm, rightArm, shoulder, tail};
-    engine::GameObject* object = Host->SpawnPlayerMech(*this, loadout);
+    engine::GameObject* object = Host->SpawnPlayerMech(*this, owned.Loadout);
     if (!object)
         return;
     auto* hub = object->GetComponent<mech::PlayerMechController>();
@@ -720,81 +751,21 @@ int16_t Player::GetPlayerTeam() const {
 
 // ---- client side ----
 
-void Player::HandleRpcReadyPlayerCountUpdated(bool ready) {
-    Raise(Events.ReadyPlayerCountUpdated, ready);
-}
-
 void Player::HandleRpcDisconnectGame() {
-    if (IsLocalPlayer()) Raise(Events.DisconnectGame);
-}
-
-void Player::HandleTargetReturnServerVersion(std::string version) {
-    Raise(Events.ReturnServerVersion, version);
-}
-
-void Player::HandleTargetDisconnectLivingPlayer(std::string id, std::string name, int32_t kills, int32_t score,
-                                                bool penalized) {
-    Raise(Events.DisconnectLivingPlayer, id, name, kills, score, penalized);
-}
-
-void Player::HandleTargetSyncTimerAutoStartPublicMatch(int16_t time) {
-    Raise(Events.SyncTimerAutoStartPublicMatch, time);
-}
-
-void Player::HandleTargetDisconnectWithMessage(MirrorMessage message) {
-    Raise(Events.DisconnectWithMessage, message);
-}
-
-void Player::HandleTargetConnectedSuccessfully() {
-    Raise(Events.ConnectedSuccessfully);
-}
-
-void Player::HandleTargetPublicGameSelection() {
-    Raise(Events.PublicGameSelection);
-}
-
-void Player::HandleTargetPlayerCountUpdated(uint16_t playerCount, uint16_t botCount, uint16_t playerMaxCount) {
-    Raise(Events.PlayerCountUpdated, playerCount, botCount, playerMaxCount);
-}
-
-void Player::HandleTargetSpectatorsCountUpdated(int32_t count) {
-    Raise(Events.SpectatorsCountUpdated, count);
-}
-
-void Player::HandleTargetExitSpectateMode() {
-    Raise(Events.ExitSpectateMode);
-}
-
-void Player::HandleTargetEndGamePanel() {
-    Raise(Events.EndGamePanel);
-}
-
-void Player::HandleTargetAssignScores() {
-    Raise(Events.AssignScores);
+    if (IsLocalPlayer())
+        RaiseEvent<&PlayerClientEvents::DisconnectGame>();
 }
 
 void Player::HandleTargetHostGame(bool success, std::string matchId, int16_t playerIndex) {
     PlayerIndex.Raw() = playerIndex;
     MatchId.Raw() = matchId;
-    Raise(Events.HostGame, success, matchId, playerIndex);
+    RaiseEvent<&PlayerClientEvents::HostGame>(success, std::move(matchId), playerIndex);
 }
 
 void Player::HandleTargetJoinGameResult(MatchResult result, std::string matchId, int16_t playerIndex, bool publicId) {
     PlayerIndex.Raw() = playerIndex;
     MatchId.Raw() = matchId;
-    Raise(Events.JoinGameResult, result, matchId, playerIndex, publicId);
-}
-
-void Player::HandleTargetCreateGame(MatchMode matchType, MatchTeamMode teamMode, int32_t extraMMRAllowed) {
-    Raise(Events.CreateGame, matchType, teamMode, extraMMRAllowed);
-}
-
-void Player::HandleTargetBeginGame() {
-    Raise(Events.BeginGame);
-}
-
-void Player::HandleTargetBeginGameSpectatorMode() {
-    Raise(Events.BeginGameSpectatorMode);
+    RaiseEvent<&PlayerClientEvents::JoinGameResult>(result, std::move(matchId), playerIndex, publicId);
 }
 
 }  // namespace lobby::MirrorLobby

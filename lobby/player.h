@@ -251,29 +251,23 @@ private:
                                    mech::CustomInfoRef rightArm, mech::CustomInfoRef shoulder,
                                    mech::CustomInfoRef tail);
     void HandleCmdInitializeSpectator();
+    // Why the player may not have a mech (re)placed now; empty when it may.
+    std::string MechRefusal() const;
+    // The stored data came: the mech is set up from the player's own records.
+    void TakeLoadout(const mech::ClientLoadout& sent, const std::optional<mech::StoredData>& stored);
     void KickOrBan(uint32_t netId, bool ban);
     void Identified(std::string claimedName, const ConfirmedPlayer& confirmed);
 
     // ---- client handlers ----
-    void HandleRpcReadyPlayerCountUpdated(bool ready);
+    // A call whose only work on the client is to hand its arguments to the client's event.
+    template <auto Event, typename... Args>
+    void RaiseEvent(Args... args) {
+        if (Events.*Event)
+            (Events.*Event)(std::move(args)...);
+    }
     void HandleRpcDisconnectGame();
-    void HandleTargetReturnServerVersion(std::string version);
-    void HandleTargetDisconnectLivingPlayer(std::string id, std::string name, int32_t kills, int32_t score,
-                                            bool penalized);
-    void HandleTargetSyncTimerAutoStartPublicMatch(int16_t time);
-    void HandleTargetDisconnectWithMessage(MirrorMessage message);
-    void HandleTargetConnectedSuccessfully();
-    void HandleTargetPublicGameSelection();
-    void HandleTargetPlayerCountUpdated(uint16_t playerCount, uint16_t botCount, uint16_t playerMaxCount);
-    void HandleTargetSpectatorsCountUpdated(int32_t count);
-    void HandleTargetExitSpectateMode();
-    void HandleTargetEndGamePanel();
-    void HandleTargetAssignScores();
     void HandleTargetHostGame(bool success, std::string matchId, int16_t playerIndex);
     void HandleTargetJoinGameResult(MatchResult result, std::string matchId, int16_t playerIndex, bool publicId);
-    void HandleTargetCreateGame(MatchMode matchType, MatchTeamMode teamMode, int32_t extraMMRAllowed);
-    void HandleTargetBeginGame();
-    void HandleTargetBeginGameSpectatorMode();
 
     net::Guid _netIdGuid{};
     bool _identifyTaken = false;
@@ -288,6 +282,8 @@ private:
     engine::InvokeHandle _searchRetry;
     std::string _hostedMatchId;
     bool _ready = false;
+    // A loadout waits for the player's stored data.
+    bool _loadoutPending = false;
     bool _left = false;
     bool _closing = false;
     double _lastHeard = 0.0;

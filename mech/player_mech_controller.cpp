@@ -10,6 +10,7 @@
 #include "mech/check_ground.h"
 #include "mech/init_player.h"
 #include "mech/keep_grounded_state.h"
+#include "mech/mech_boosters.h"
 #include "mech/mech_stealth.h"
 #include "mech/movement_controller.h"
 #include "mech/robot_parts.h"
@@ -31,6 +32,7 @@ void PlayerMechController::Awake() {
     if (!KeepGroundedState) KeepGroundedState = self.GetComponentInChildren<mech::KeepGroundedState>(true);
     if (!ShooterController) ShooterController = self.GetComponentInChildren<mech::ShooterController>(true);
     if (!GrassComponent) GrassComponent = self.GetComponentInChildren<mech::MechStealth>(true);
+    if (!BoosterController) BoosterController = self.GetComponentInChildren<mech::MechBoosters>(true);
     if (InitPlayer) InitPlayer->PlayerMechController = this;
     if (RobotParts) RobotParts->PlayerMechController = this;
     if (MovementController) MovementController->PlayerMechController = this;
@@ -51,6 +53,10 @@ bool PlayerMechController::HasPlayer() const {
 
 void PlayerMechController::SetCombatState(float seconds) {
     if (GrassComponent) GrassComponent->SetCombatState(seconds);
+}
+
+void PlayerMechController::DropBooster() {
+    if (BoosterController) BoosterController->DropBooster();
 }
 
 bool PlayerMechController::HiddenInGrass() const { return GrassComponent && GrassComponent->IsHidden(); }

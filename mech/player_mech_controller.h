@@ -19,6 +19,7 @@ namespace mech {
 
 class InitPlayer;
 class KeepGroundedState;
+class MechBoosters;
 class MechStealth;
 class PlayerMechController;
 class MovementController;
@@ -52,6 +53,7 @@ public:
     mech::KeepGroundedState* KeepGroundedState = nullptr;
     mech::ShooterController* ShooterController = nullptr;
     mech::MechStealth* GrassComponent = nullptr;
+    mech::MechBoosters* BoosterController = nullptr;
     // The entries and records the server set the mech up with; the weapons
     // read their arms and tail here.
     std::optional<ResolvedLoadout> Loadout;
@@ -75,7 +77,7 @@ public:
     void SetCombatState(float seconds) override;
     bool HiddenInGrass() const override;
     void SetMovementSpeed(float speed) override;
-    void DropBooster() override {}
+    void DropBooster() override;
     bool IsPublicMatch() const override;
     void StealMMR(mech::Stats&, mech::Stats&) override {}
     uint16_t PenalizedMMR() const override { return 0; }

@@ -525,6 +525,15 @@ void NetworkServer::HandleCommand(ConnectionId id, Connection& connection, Chann
     if (!ran) Fault(id, connection);
 }
 
+void NetworkServer::RefuseCommandLater(ConnectionId connection, std::string_view command, const std::string& problem) {
+    auto it = _connections.find(connection);
+    if (it == _connections.end()) return;
+    ++_counters.RefusedArguments;
+    Fault(connection, it->second, kArguments, [&] {
+        return "Command " + std::string(command) + " from connection " + Text(connection) + " refused: " + problem;
+    });
+}
+
 void NetworkServer::RefuseRunningCommand(const std::string& problem) {
     if (_commandFrom == 0) {
         engine::Log::Warning("Arguments refused: " + problem);

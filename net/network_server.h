@@ -102,6 +102,9 @@ public:
     void Forget(NetworkIdentity& identity);
     // Called by AcceptArguments while a command handler runs.
     void RefuseRunningCommand(const std::string& problem);
+    // A command whose check finished after its handler returned (it waited for
+    // a reply from elsewhere): counted, logged and charged like a refused argument.
+    void RefuseCommandLater(ConnectionId connection, std::string_view command, const std::string& problem);
 
 private:
     struct Connection {

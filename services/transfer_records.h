@@ -131,6 +131,11 @@ struct IdForMMR {
     std::string id;
 };
 
+// The game server asks for one player's stored data by the identity the service confirmed.
+struct StoredDataOfUser {
+    std::string id;
+};
+
 struct MMROfId {
     std::string id;
     int32_t score = 0;
@@ -233,6 +238,7 @@ SERVICES_RECORD(IdentityTicket, Key<T>("ticket", &T::ticket));
 SERVICES_RECORD(ConfirmedIdentity, Key<T>("id", &T::id), Key<T>("username", &T::username),
                 Key<T>("isRoomManager", &T::isRoomManager));
 SERVICES_RECORD(IdForMMR, Key<T>("id", &T::id));
+SERVICES_RECORD(StoredDataOfUser, Key<T>("id", &T::id));
 SERVICES_RECORD(MMROfId, Key<T>("id", &T::id), Key<T>("score", &T::score), Key<T>("rank", &T::rank));
 SERVICES_RECORD(IndividualScore, Key<T>("userId", &T::userId), Key<T>("score", &T::score));
 SERVICES_RECORD(ScoreEndMatch, Key<T>("scores", &T::scores));

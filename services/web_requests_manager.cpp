@@ -383,6 +383,22 @@ RequestHandle WebRequestsManager::GetMMR(const std::string& playerDatabaseId, As
                 });
 }
 
+RequestHandle WebRequestsManager::GetStoredDataOfUser(const std::string& playerDatabaseId, Asker asker,
+                                                      std::function<void(std::optional<mech::StoredData>)> done) {
+    return Send({"POST", StoredDataOfUserUrl, Credential::ServerKey}, WriteRecord(StoredDataOfUser{playerDatabaseId}),
+                asker, [done = std::move(done)](const HttpResponse& response) {
+                    std::optional<mech::StoredData> stored;
+                    if (!response.Succeeded()) {
+                        LogSendError(response.Error);
+                    } else if (std::string error; auto reply = ReadRecord<StoredDataDTO>(response.Body, &error)) {
+                        stored = reply->ToStoredData();
+                    } else {
+                        engine::Log::Error(error);
+                    }
+                    if (done) done(std::move(stored));
+                });
+}
+
 RequestHandle WebRequestsManager::SavePartsDB(const MechPartsUpdateDTO& parts, Asker asker,
                                               std::function<void(bool)> done) {
     std::string body = WriteRecord(parts);

@@ -95,6 +95,7 @@ public:
     static constexpr std::string_view EnergyIncreaseUrl = "energy/increase";
     static constexpr std::string_view IdentityTicketUrl = "auth/identity-ticket";
     static constexpr std::string_view RedeemTicketUrl = "auth/identity-ticket/redeem";
+    static constexpr std::string_view StoredDataOfUserUrl = "stored-data/user";
 
     static constexpr std::string_view ApiKeyHeader = "server-api-key";
     // Names the match of a score upload, so the service counts a match once however often it arrives.
@@ -147,6 +148,10 @@ public:
     // The player's rating; nothing on failure (the player is then disconnected). An empty reply is 0 / -1.
     RequestHandle GetMMR(const std::string& playerDatabaseId, Asker asker,
                          std::function<void(std::optional<MMROfId>)> done);
+    // A player's stored mechs, creatures and parts, by the identity the service confirmed; nothing on failure or
+    // when the reply cannot be read whole.
+    RequestHandle GetStoredDataOfUser(const std::string& playerDatabaseId, Asker asker,
+                                      std::function<void(std::optional<mech::StoredData>)> done);
     RequestHandle SavePartsDB(const MechPartsUpdateDTO& parts, Asker asker, std::function<void(bool)> done);
     RequestHandle RequestUpdateVersion();
     // One energy point of the confirmed user, spent by the service.

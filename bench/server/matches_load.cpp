@@ -3,9 +3,10 @@
 // clients per match that sign up, search, fill public matches and walk their
 // mechs. Once every match runs, the server alone is measured:
 //   - CPU per mech per tick: the thread's CPU time inside the server's frames
-//     (lobby, network and every match World), over the fixed steps they made;
-//   - heap per match: what the server's frames allocated while the matches were
-//     made and begun, divided by the matches;
+//     (lobby, network and every match World), paced at the server's frame rate,
+//     over the fixed steps they made;
+//   - heap per match: what the server's frames allocated and kept while the
+//     matches were made and begun, divided by the matches;
 //   - bytes per client and second each way on the wire (ENet's framing included).
 // The clients run in the same process but outside the measured frames.
 //
@@ -15,12 +16,18 @@
 #include <malloc.h>
 #include <time.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/core/log.h"
+#include "mech/movement_controller.h"
+#include "mech/player_mech_controller.h"
+#include "mech/stats.h"
 #include "net/enet_transport.h"
 #include "tests/e2e/match_rig.h"
 
@@ -50,13 +57,14 @@ int main(int argc, char** argv) {
     // The lobby's lines would drown the figures, which go to stderr.
     if (!std::getenv("MATCHES_LOAD_LOG") && !std::freopen("/dev/null", "w", stdout)) return 1;
 
-    // Matches that go on: no zone, no end check while measured.
+    // Matches that go on: the server's own zone, which does not close while measured, and no end check.
     app::ServerOptions options = e2e::QuickMatches();
+    options.Zone = app::ZoneSettings{};
     options.Zone.FirstPause = 1e6f;
     options.MatchTiming.FirstCheck = 1e6;
     options.Transport.MaxConnections = static_cast<size_t>(matches) * 6 + 16;
-    // Every player of the run comes from 127.0.0.1 and connects at once: the per-address guards that keep
-    // one host from taking the slots of a real server would turn most of them away.
+    // Every player of the run comes from 127.0.0.1, six at a time: the per-address guards that keep one
+    // host from taking the slots of a real server would turn most of them away.
     options.Transport.PeersPerAddress = options.Transport.MaxConnections;
     options.Transport.ConnectAttemptsPerAddressPerSecond = static_cast<uint32_t>(options.Transport.MaxConnections);
     e2e::MatchRig rig(options);
@@ -65,54 +73,108 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    size_t serverHeap = 0;
+    // What the server's frames kept: what one frame takes and a later one gives back cancels out.
+    int64_t serverHeap = 0;
     auto serverFrame = [&] {
         const size_t before = HeapInUse();
         rig.Server->Frame();
-        const size_t after = HeapInUse();
-        if (after > before) serverHeap += after - before;
+        serverHeap += static_cast<int64_t>(HeapInUse()) - static_cast<int64_t>(before);
     };
     auto frame = [&] {
         serverFrame();
         for (auto& client : rig.Clients) client->Frame();
         rig.Service.World.Frame();
     };
+    // Every server frame counts, also those that run while an account waits for the service.
+    rig.Accounts = std::make_unique<scripted::WebAccounts>(*rig.Web, frame);
     // Matches fill with players only: the lobby stage adds no bots while they come.
     rig.Server->Matches()->Settings.LobbyStage.TimeToClose = 32000;
     const int humans = matches * 6;
-    // Accounts first (the slow part: the service hashes each password), then
-    // every player logs in, takes its ticket and connects at once.
+    // Accounts, log-ins and tickets first (the slow part: the service hashes
+    // each password). Then the players connect six by six: one hosts (its
+    // search finds no open match) and, once it has, the other five join it at
+    // once. Searches that all come at once would each find no open match and
+    // host their own, which the lobby stage would fill with bots. So the
+    // matches start within seconds of each other and none has fought for long
+    // before the measure.
     for (int i = 0; i < humans; ++i) {
         const std::string name = "load" + std::to_string(i);
         rig.Accounts->SignUp(name, "pass-" + name + "-9");
         rig.Service.Api->ConfirmUser(name);
     }
+    std::vector<scripted::ClientPlan> plans;
     for (int i = 0; i < humans; ++i) {
         const std::string name = "load" + std::to_string(i);
         const auto account = rig.Accounts->LogIn(name, "pass-" + name + "-9").value_or(scripted::Account{});
-        rig.Connect({account.Name, account.Id, rig.Accounts->Ticket(), scripted::ClientRole::PublicPlayer});
-        frame();
+        plans.push_back(rig.PlanOf(account, scripted::ClientRole::PublicPlayer));
     }
+    auto inMatchLobbies = [&](size_t from) {
+        const auto by = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto waiting = [&] {
+            for (size_t c = from; c < rig.Clients.size(); ++c)
+                if (rig.Clients[c]->MatchId().empty()) return true;
+            return false;
+        };
+        while (waiting() && std::chrono::steady_clock::now() < by) frame();
+    };
+    for (size_t first = 0; first < plans.size(); first += 6) {
+        rig.Connect(std::move(plans[first]));
+        inMatchLobbies(first);
+        for (size_t c = first + 1; c < first + 6; ++c) rig.Connect(std::move(plans[c]));
+        inMatchLobbies(first + 1);
+    }
+    // Mechs that stand and may move. Measured once each has been: before its match
+    // starts a mech stands and sends nothing.
+    auto inPlay = [&] {
+        size_t count = 0;
+        for (auto& client : rig.Clients) {
+            const mech::PlayerMechController* own = client->OwnMech();
+            count += own && own->Stats && !own->Stats->IsDead.Get() && own->MovementController &&
+                     own->MovementController->CanControl.Get();
+        }
+        return count;
+    };
+    std::vector<bool> wasInPlay(rig.Clients.size());
     size_t mechs = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         frame();
-        mechs = 0;
-        for (auto& client : rig.Clients) mechs += client->OwnMech() ? 1 : 0;
+        for (size_t c = 0; c < rig.Clients.size(); ++c) {
+            const mech::PlayerMechController* own = rig.Clients[c]->OwnMech();
+            if (own && own->Stats && own->Stats->Life.Get() > 0 && !wasInPlay[c]) {
+                wasInPlay[c] = true;
+                ++mechs;
+            }
+        }
         if (mechs == static_cast<size_t>(humans) && rig.Server->Hosting()->RunningMatches() == static_cast<size_t>(matches))
             break;
     }
     if (mechs != static_cast<size_t>(humans)) {
         std::fprintf(stderr, "only %zu of %d mechs came into play\n", mechs, humans);
+        for (auto& client : rig.Clients)
+            std::fprintf(stderr, "  %s: phase %d, connected %d, match %s\n", client->Plan().UserName.c_str(),
+                         static_cast<int>(client->CurrentPhase()), client->Network().IsConnected() ? 1 : 0,
+                         client->MatchId().c_str());
         return 1;
     }
-    const size_t heapPerMatch = serverHeap / static_cast<size_t>(matches);
+    const int64_t heapPerMatch = serverHeap / matches;
 
+    const size_t inPlayAtStart = inPlay();
     const net::WireTraffic wire0 = rig.Server->Transport()->Traffic();
     double cpu = 0.0;
     const double world0 = rig.Clock.Now();
+    // Paced like the server's own run loop: a frame per period, and no frames
+    // spun between them that a real server would not run.
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / app::DedicatedServer::FrameRate));
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    auto next = std::chrono::steady_clock::now();
+    int frames = 0;
     while (std::chrono::steady_clock::now() < end) {
+        ++frames;
+        next += period;
+        if (next < std::chrono::steady_clock::now() - period) next = std::chrono::steady_clock::now();
+        std::this_thread::sleep_until(next);
         const double c0 = ThreadCpuSeconds();
         rig.Server->Frame();
         cpu += ThreadCpuSeconds() - c0;
@@ -125,7 +187,9 @@ int main(int argc, char** argv) {
     const double perMechTick = cpu / ticks / static_cast<double>(humans);
     const double clientSeconds = elapsed * humans;
 
-    std::fprintf(stderr, "%d matches, %d scripted clients, %.1f s measured (%.0f ticks)\n", matches, humans, elapsed, ticks);
+    std::fprintf(stderr, "%d matches, %d scripted clients, %.1f s measured (%.0f ticks in %d server frames)\n", matches,
+                 humans, elapsed, ticks, frames);
+    std::fprintf(stderr, "  mechs alive and in control: %zu at the start, %zu at the end\n", inPlayAtStart, inPlay());
     std::fprintf(stderr, "  server CPU per mech per tick: %.2f us (budget 16.7 us)\n", perMechTick * 1e6);
     std::fprintf(stderr, "  server heap per match: %.1f kB (budget 2048 kB)\n", static_cast<double>(heapPerMatch) / 1024.0);
     std::fprintf(stderr, "  per client on the wire: down %.0f B/s (budget 2048), up %.0f B/s (budget 1024)\n",

@@ -183,7 +183,7 @@ TEST(BotsE2eTest, APublicQuorlMatchEndsByItsRulePlacingTheMostTokensFirst) {
     std::vector<scripted::ScriptedClient*> players;
     for (int i = 0; i < 2; ++i) {
         const scripted::Account account = rig.SignUpAndLogIn("collector" + std::to_string(i));
-        scripted::ClientPlan plan{account.Name, account.Id, rig.Accounts->Ticket(), ClientRole::PublicPlayer};
+        scripted::ClientPlan plan = rig.PlanOf(account, ClientRole::PublicPlayer);
         plan.Mode = lobby::MatchMode::QUORL_COLLECTION;
         players.push_back(&rig.Connect(std::move(plan)));
     }

@@ -62,6 +62,8 @@ public:
             if (key == "serverPort") line = "serverPort=0";
             if (key == "serverApiKey") line = std::string("serverApiKey=") + services::testing::ServerKey;
             if (key == "webServiceUrl" || key == "webServiceDevelopmentUrl") line = key + "=" + Service.BaseUrl();
+            // Every client of the rig comes from 127.0.0.1: the shipped file's limit would turn the ninth away.
+            if (key == "maxPeersPerAddress") line = key + "=" + std::to_string(options.Transport.PeersPerAddress);
             config << line << "\n";
         }
         config << extraConfig;
@@ -96,10 +98,16 @@ public:
     // An account, logged in, with a client connected to the server.
     scripted::ScriptedClient& Join(const std::string& name, scripted::ClientRole role, std::string matchId = "",
                                    int startWithPlayers = 0, bool roomManager = false) {
-        const scripted::Account account = SignUpAndLogIn(name, roomManager);
-        scripted::ClientPlan plan{account.Name, account.Id, Accounts->Ticket(), role, std::move(matchId),
-                                  startWithPlayers};
+        scripted::ClientPlan plan = PlanOf(SignUpAndLogIn(name, roomManager), role);
+        plan.MatchId = std::move(matchId);
+        plan.StartWithPlayers = startWithPlayers;
         return Connect(std::move(plan));
+    }
+    // The plan of the account last logged in: a fresh ticket and its stored mech.
+    scripted::ClientPlan PlanOf(const scripted::Account& account, scripted::ClientRole role) {
+        scripted::ClientPlan plan{account.Name, account.Id, Accounts->Ticket(), role};
+        plan.Loadout = Accounts->StoredLoadout().value_or(mech::ClientLoadout{});
+        return plan;
     }
     scripted::ScriptedClient& Connect(scripted::ClientPlan plan) {
         Clients.push_back(std::make_unique<scripted::ScriptedClient>(Clock, 100 + Clients.size(), _templates,

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/clock.h"
@@ -41,15 +42,48 @@ public:
     void GetMMR(const std::string&, Asker, std::function<void(std::optional<PlayerRating>)> done) override {
         done(PlayerRating{1000, 1});
     }
+    // Every account owns mech 1 (a Beast body), parts 2 to 5 and the creature "v-1", all at level 3.
+    // With HoldStoredData the replies wait for ReleaseStoredData, as a slow service's would.
+    void GetStoredData(const std::string&, Asker asker,
+                       std::function<void(std::optional<mech::StoredData>)> done) override {
+        auto reply = [asker, done] {
+            if (asker.Valid()) done(OwnedByEveryone());
+        };
+        if (HoldStoredData)
+            _held.push_back(reply);
+        else
+            reply();
+    }
+    void ReleaseStoredData() {
+        for (auto& reply : std::exchange(_held, {})) reply();
+    }
+    static mech::StoredData OwnedByEveryone() {
+        using mech::PartRaceFilter;
+        using mech::PartTypeFilter;
+        mech::StoredData stored;
+        auto body = std::make_shared<mech::PartGenericInfo>(PartTypeFilter::BODY, PartRaceFilter::Beast, 1);
+        stored.StoredMechs.push_back(std::make_shared<mech::CustomMechInfo>(1, "mech", 3, body, "v-1", 2, 3, 4, 5));
+        for (const auto& [id, type] : {std::pair{2, PartTypeFilter::LEFT_ARM}, std::pair{3, PartTypeFilter::RIGHT_ARM},
+                                       std::pair{4, PartTypeFilter::SHOULDER}, std::pair{5, PartTypeFilter::TAIL}})
+            stored.StoredParts.push_back(std::make_shared<mech::CustomInfo>(id, 3, 1, type, PartRaceFilter::Beast));
+        stored.StoredVorpels.push_back(std::make_shared<mech::VorpelInfo>("v-1", "pilot", "0x00", 10, 8, 10, 10, "Beast"));
+        return stored;
+    }
+    bool HoldStoredData = false;
     void BanPlayer(const std::string& id, const std::string&) override { Banned.push_back(id); }
     void DisableAccount(const std::string& id, const std::string&) override { Disabled.push_back(id); }
+
+private:
+    std::vector<std::function<void()>> _held;
 };
 
 class FakeHost : public MatchHost {
 public:
     int Spawns = 0;
-    engine::GameObject* SpawnPlayerMech(Player&, const mech::ClientLoadout&) override {
+    mech::ClientLoadout Spawned;
+    engine::GameObject* SpawnPlayerMech(Player&, const mech::ClientLoadout& loadout) override {
         ++Spawns;
+        Spawned = loadout;
         return nullptr;
     }
     void DestroyMech(engine::GameObject&) override {}
@@ -135,6 +169,38 @@ struct Bystanders {
     size_t host = 0, joiner = 0;
     std::string matchId;
 };
+
+// The attacker hosts a private match of its own and begins it, so it may send its loadout.
+void InOwnBegunMatch(LobbyRig& rig, Player& attacker) {
+    attacker.CmdHostGame(false, MatchMode::LAST_STANDING, MatchTeamMode::ALONE, true, true, 0);
+    rig.Step(3);
+    attacker.CmdReadyPlayerCountUpdated(true);
+    attacker.CmdStartMatchByCommand(attacker.MatchId.Get());
+    rig.Step(3);
+}
+
+// The account's own loadout as its garage sends it, changed by `edit`.
+void SendLoadout(Player& attacker, const std::function<void(mech::ClientLoadout&)>& edit = {}) {
+    using mech::PartRaceFilter;
+    using mech::PartTypeFilter;
+    auto part = [](int32_t id, uint16_t level, PartTypeFilter type) {
+        return std::make_shared<mech::CustomInfo>(id, level, 1, type, PartRaceFilter::Beast);
+    };
+    mech::ClientLoadout loadout{part(1, 3, PartTypeFilter::BODY),
+                                std::make_shared<mech::VorpelInfo>("v-1", "pilot", "0x00", 10, 8, 10, 10, "Beast"),
+                                part(2, 3, PartTypeFilter::LEFT_ARM), part(3, 3, PartTypeFilter::RIGHT_ARM),
+                                part(4, 3, PartTypeFilter::SHOULDER), part(5, 3, PartTypeFilter::TAIL)};
+    if (edit) edit(loadout);
+    attacker.CmdInitializePlayer(loadout.Body, loadout.Pilot, loadout.LeftArm, loadout.RightArm, loadout.Shoulder,
+                                 loadout.Tail);
+}
+
+// Refused when the stored data came: nothing spawned, and the sender charged like any refused command.
+void ExpectLoadoutRefused(LobbyRig& rig, size_t client) {
+    EXPECT_EQ(rig.Host.Spawns, 0);
+    EXPECT_EQ(rig.Server->Counters().RefusedArguments, 1u);
+    EXPECT_TRUE(rig.Clients[client]->IsConnected());
+}
 
 struct Attack {
     const char* Name;
@@ -250,6 +316,57 @@ TEST(LobbyBoundary, ForgedCommandsAreRefusedAndNothingElseChanges) {
              EXPECT_EQ(rig.Host.Spawns, 0);
              EXPECT_FALSE(s->InMatch.Get());
          }},
+        {"a part the player does not own", true,
+         [](LobbyRig& rig, Player& a, const Bystanders&) {
+             InOwnBegunMatch(rig, a);
+             SendLoadout(a, [](mech::ClientLoadout& l) { l.LeftArm->DatabaseId = 99; });
+         },
+         [](LobbyRig& rig, Player*, size_t c, const Bystanders&) { ExpectLoadoutRefused(rig, c); }},
+        {"an owned part id naming another catalogue part", true,
+         [](LobbyRig& rig, Player& a, const Bystanders&) {
+             InOwnBegunMatch(rig, a);
+             SendLoadout(a, [](mech::ClientLoadout& l) {
+                 l.Tail->Part = std::make_shared<mech::PartGenericInfo>(mech::PartTypeFilter::TAIL,
+                                                                        mech::PartRaceFilter::Beast, 7);
+             });
+         },
+         [](LobbyRig& rig, Player*, size_t c, const Bystanders&) { ExpectLoadoutRefused(rig, c); }},
+        {"a creature the player does not own", true,
+         [](LobbyRig& rig, Player& a, const Bystanders&) {
+             InOwnBegunMatch(rig, a);
+             SendLoadout(a, [](mech::ClientLoadout& l) { l.Pilot->VorpelId = "v-2"; });
+         },
+         [](LobbyRig& rig, Player*, size_t c, const Bystanders&) { ExpectLoadoutRefused(rig, c); }},
+        {"forged levels and pilot stats", true,
+         [](LobbyRig& rig, Player& a, const Bystanders&) {
+             InOwnBegunMatch(rig, a);
+             SendLoadout(a, [](mech::ClientLoadout& l) {
+                 for (auto* part : {&l.Body, &l.LeftArm, &l.RightArm, &l.Shoulder, &l.Tail}) (*part)->CustomLvl = 30;
+                 *l.Pilot->Stats = mech::PartStats{30, 30, 30, 30};
+                 l.Pilot->Class = "Bird";
+             });
+         },
+         [](LobbyRig& rig, Player*, size_t, const Bystanders&) {
+             // The mech is the stored one: levels, stats and class come from the web service.
+             ASSERT_EQ(rig.Host.Spawns, 1);
+             const mech::ClientLoadout& spawned = rig.Host.Spawned;
+             for (const auto* part : {&spawned.Body, &spawned.LeftArm, &spawned.RightArm, &spawned.Shoulder,
+                                      &spawned.Tail})
+                 EXPECT_EQ((*part)->CustomLvl, 3);
+             EXPECT_EQ(*spawned.Pilot->Stats, (mech::PartStats{10, 8, 10, 10}));
+             EXPECT_EQ(spawned.Pilot->Class, "Beast");
+         }},
+        {"a loadout whose stored data comes after the player left its match", true,
+         [](LobbyRig& rig, Player& a, const Bystanders&) {
+             InOwnBegunMatch(rig, a);
+             rig.Services.HoldStoredData = true;
+             SendLoadout(a);
+             rig.Step(3);
+             a.CmdDisconnectGame();
+             rig.Step(3);
+             rig.Services.ReleaseStoredData();
+         },
+         [](LobbyRig& rig, Player*, size_t, const Bystanders&) { EXPECT_EQ(rig.Host.Spawns, 0); }},
         {"an oversized creature record", true,
          [](LobbyRig&, Player& a, const Bystanders&) {
              auto vorpel = std::make_shared<mech::VorpelInfo>("v", "n", std::string(5000, 'f'), 1, 1, 1, 1, "Beast");

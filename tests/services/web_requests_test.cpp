@@ -95,6 +95,8 @@ TEST_F(WebRequestsTest, EachRoutineSendsItsMethodPathCredentialAndExactBody) {
         {"RedeemIdentityTicket", [&] { server.RedeemIdentityTicket("t-1", {}, {}); }, "POST",
          "auth/identity-ticket/redeem", Key, R"({"ticket":"t-1"})"},
         {"GetMMR", [&] { server.GetMMR("12", {}, {}); }, "GET", "ranking/mmr", Key, R"({"id":"12"})"},
+        {"GetStoredDataOfUser", [&] { server.GetStoredDataOfUser("12", {}, {}); }, "POST", "stored-data/user", Key,
+         R"({"id":"12"})"},
         {"SavePartsDB", [&] { server.SavePartsDB(parts, {}, {}); }, "POST", "stored-data/part/update", Key,
          R"({"mp":[{"i":0,"n":"Fan","lvl":1,"t":6,"r":3,"ig":21}]})"},
         {"UpdateVersion", [&] { server.RequestUpdateVersion(); }, "POST", "version", Key, R"({"version":"0.1.0-test"})"},

@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         scripted::ClientPlan plan{account->Name, account->Id, accounts.Ticket(), scripted::ClientRole::PublicPlayer};
+        plan.Loadout = accounts.StoredLoadout().value_or(mech::ClientLoadout{});
         clients.push_back(std::make_unique<scripted::ScriptedClient>(clock, 10 + i, templates, maps.Catalogue, plan));
         clients.back()->Connect(host, port);
     }

@@ -37,20 +37,6 @@ public:
 
 }  // namespace
 
-mech::ClientLoadout StarterLoadout() {
-    using mech::CustomInfo;
-    using mech::PartRaceFilter;
-    using mech::PartTypeFilter;
-    mech::ClientLoadout loadout;
-    loadout.Body = std::make_shared<CustomInfo>(11, 1, 1, PartTypeFilter::BODY, PartRaceFilter::Beast);
-    loadout.Pilot = std::make_shared<mech::VorpelInfo>("v-1", "Pilot", "0x00", 10, 12, 3, 10, "Beast");
-    loadout.LeftArm = std::make_shared<CustomInfo>(12, 1, 1, PartTypeFilter::LEFT_ARM, PartRaceFilter::Beast);
-    loadout.RightArm = std::make_shared<CustomInfo>(13, 1, 1, PartTypeFilter::RIGHT_ARM, PartRaceFilter::Bird);
-    loadout.Shoulder = std::make_shared<CustomInfo>(14, 1, 1, PartTypeFilter::SHOULDER, PartRaceFilter::Beast);
-    loadout.Tail = std::make_shared<CustomInfo>(15, 1, 1, PartTypeFilter::TAIL, PartRaceFilter::Beast);
-    return loadout;
-}
-
 ScriptedClient::ScriptedClient(engine::Clock& clock, uint64_t seed, engine::TemplateRegistry& templates,
                                std::shared_ptr<const arena::MapCatalogue> maps, ClientPlan plan)
     : _world(clock, seed), _maps(std::move(maps)), _plan(std::move(plan)) {
@@ -172,7 +158,7 @@ void ScriptedClient::OnConnected() {
     Player* p = Lobby();
     if (!p)
         return;
-    const auto loadout = StarterLoadout();
+    const mech::ClientLoadout& loadout = _plan.Loadout;
     switch (_plan.Role) {
     case ClientRole::PublicPlayer:
         p->CmdGetMMR();
@@ -256,12 +242,10 @@ void ScriptedClient::Steer() {
     // from walls, shooting at the nearest mech, and outside the zone's last
     // circle, so the zone ends a match its shots do not.
     if (_plan.Role == ClientRole::Trainee) {
+        // Holds still and holds fire: a command's arrival frame depends on the
+        // link and the machine's load, and one shot landing a frame later
+        // changes the match.
         stick->H = stick->V = 0.0f;
-        auto* shooter = mech->GetComponent<mech::ShooterController>();
-        if (shooter && _world.Time() >= _nextShot) {
-            _nextShot = _world.Time() + kShotInterval;
-            shooter->CmdUseRightArmToPosition({0.0f, 1.08f, 0.0f});
-        }
         return;
     }
     const engine::Vector3 at = mech->GetTransform().Position();
@@ -311,7 +295,7 @@ void ScriptedClient::Frame() {
     }
     if (_phase == Phase::InMatch && _mapLoaded && _spawnAt >= 0.0 && now >= _spawnAt) {
         _spawnAt = -1.0;
-        const auto loadout = StarterLoadout();
+        const mech::ClientLoadout& loadout = _plan.Loadout;
         p->CmdInitializePlayer(loadout.Body, loadout.Pilot, loadout.LeftArm, loadout.RightArm, loadout.Shoulder,
                                loadout.Tail);
     }

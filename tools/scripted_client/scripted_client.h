@@ -34,9 +34,9 @@ enum class ClientRole {
     PrivateAdmin,   // hosts a private match without playing (room manager)
     PrivateJoiner,  // joins a private match by its identifier
     Spectator,      // watches a begun public match (by identifier when one is given)
-    // Hosts a training match against bots, stands at its start point and
-    // fires at the middle of the arena: it sends nothing that depends on what
-    // it sees, so a seeded server plays the same match every time.
+    // Hosts a training match against bots and stands at its start point
+    // without firing: it sends nothing once its mech is in, so a seeded server
+    // plays the same match every time.
     Trainee,
 };
 
@@ -50,12 +50,11 @@ struct ClientPlan {
     int StartWithPlayers = 0;
     // The mode a public player searches.
     lobby::MatchMode Mode = lobby::MatchMode::LAST_STANDING;
+    // The account's stored mech, sent when the match begins (WebAccounts::StoredLoadout).
+    mech::ClientLoadout Loadout;
 };
 
 enum class Phase { Connecting, Identifying, Lobby, InMatch, Watching, Ended, Disconnected };
-
-// Parts and a pilot of the shipped catalogue that every account may use.
-mech::ClientLoadout StarterLoadout();
 
 class ScriptedClient {
 public:

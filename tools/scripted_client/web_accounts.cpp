@@ -58,6 +58,40 @@ std::string WebAccounts::Ticket() {
     return ticket.value_or("");
 }
 
+namespace {
+
+mech::CustomInfoRef StoredPart(const mech::StoredData& stored, int32_t databaseId) {
+    for (const mech::CustomInfoRef& part : stored.StoredParts)
+        if (part && part->DatabaseId == databaseId) return part;
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<mech::ClientLoadout> WebAccounts::StoredLoadout() {
+    std::optional<mech::StoredData> stored;
+    bool done = false;
+    _web.GetUserAssets({}, [&](const services::WebReply& reply) {
+        if (reply.Outcome == services::WebOutcome::Success)
+            if (auto dto = services::ReadRecord<services::StoredDataDTO>(reply.Text)) stored = dto->ToStoredData();
+        done = true;
+    });
+    if (!Wait(done) || !stored || stored->StoredMechs.empty() || !stored->StoredMechs.front()) return std::nullopt;
+    const mech::CustomMechInfo& mech = *stored->StoredMechs.front();
+    mech::ClientLoadout loadout;
+    // The garage sends the mech record itself as the body.
+    loadout.Body = std::make_shared<mech::CustomInfo>(mech);
+    loadout.LeftArm = StoredPart(*stored, mech.LeftArmDatabaseId);
+    loadout.RightArm = StoredPart(*stored, mech.RightArmDatabaseId);
+    loadout.Shoulder = StoredPart(*stored, mech.ShoulderDatabaseId);
+    loadout.Tail = StoredPart(*stored, mech.TailDatabaseId);
+    for (const mech::VorpelInfoRef& vorpel : stored->StoredVorpels)
+        if (vorpel && vorpel->VorpelId == mech.VorpelTessikId) loadout.Pilot = vorpel;
+    if (!loadout.LeftArm || !loadout.RightArm || !loadout.Shoulder || !loadout.Tail || !loadout.Pilot)
+        return std::nullopt;
+    return loadout;
+}
+
 std::optional<services::Ranking> WebAccounts::Ranking() {
     std::optional<services::Ranking> ranking;
     bool done = false;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "mech/loadout_validation.h"
 #include "services/transfer_records.h"
 
 namespace services {
@@ -34,6 +35,10 @@ public:
     // A fresh single-use ticket of the account last logged in; empty on failure.
     std::string Ticket();
     std::optional<services::Ranking> Ranking();
+    // The first stored mech of the account last logged in, with the parts and
+    // pilot it names, as the garage would send it into a match; nothing when
+    // the stored data cannot be had or holds no complete mech.
+    std::optional<mech::ClientLoadout> StoredLoadout();
 
 private:
     bool Wait(const bool& done);

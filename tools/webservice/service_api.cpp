@@ -202,7 +202,7 @@ ServiceReply ServiceApi::Route(const ServiceRequest& request, std::unique_lock<s
         {"users/deactivate-user", false, true}, {"version", true, true},
         {"energy/update", false, true},        {"energy/decrease", false, true},
         {"energy/increase", false, true},      {"auth/identity-ticket", false, true},
-        {"auth/identity-ticket/redeem", false, true},
+        {"auth/identity-ticket/redeem", false, true}, {"stored-data/user", false, true},
     };
     const auto endpoint = std::find_if(std::begin(endpoints), std::end(endpoints),
                                        [&](const Endpoint& e) { return path == e.Path; });
@@ -230,6 +230,7 @@ ServiceReply ServiceApi::Route(const ServiceRequest& request, std::unique_lock<s
     if (!HasServerKey(request)) return ErrorReply(401, "Invalid server key");
     if (path == "stored-data/part/update") return SaveParts(request);
     if (path == "ranking/mmr") return GetMMR(request);
+    if (path == "stored-data/user") return StoredDataOfUser(request);
     if (path == "ranking/score") return Scores(request);
     if (path == "users/ban-user") return Ban(request);
     if (path == "users/deactivate-user") return Deactivate(request);
@@ -437,6 +438,16 @@ ServiceReply ServiceApi::StoredData(int64_t userId) {
         }
     }
     return Ok(WriteRecord(data));
+}
+
+ServiceReply ServiceApi::StoredDataOfUser(const ServiceRequest& request) {
+    ServiceReply refusal;
+    auto body = ReadBody<services::StoredDataOfUser>(request, refusal);
+    if (!body) return refusal;
+    const auto id = ParseUserId(body->id);
+    if (!id) return ErrorReply(400, "User id is not valid");
+    if (!UserExists(*id)) return ErrorReply(404, "Unknown user");
+    return StoredData(*id);
 }
 
 ServiceReply ServiceApi::SaveMech(int64_t userId, const ServiceRequest& request) {

@@ -84,6 +84,7 @@ private:
     std::optional<ServiceReply> NameOrEmailTaken(const services::SignUpCredentialsDTO& body);
     ServiceReply RecoverAccount(const ServiceRequest& request);
     ServiceReply StoredData(int64_t userId);
+    ServiceReply StoredDataOfUser(const ServiceRequest& request);
     ServiceReply SaveMech(int64_t userId, const ServiceRequest& request);
     ServiceReply SaveParts(const ServiceRequest& request);
     ServiceReply Ranking(int64_t userId, const std::string& query);

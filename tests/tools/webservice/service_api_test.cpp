@@ -119,6 +119,8 @@ TEST_F(StandInTest, BadRequestsAreRefusedWithTheirStatusAndStoreNothing) {
         {"catalogue entry out of range", "POST", "stored-data/part/update", key, R"({"mp":[{"t":99,"r":0,"ig":1}]})",
          400},
         {"unknown ticket", "POST", "auth/identity-ticket/redeem", key, R"({"ticket":"deadbeef"})", 404},
+        {"a player's stored data for a token", "POST", "stored-data/user", bearer, R"({"id":")" + annId + R"("})", 401},
+        {"stored data of an unknown user", "POST", "stored-data/user", key, R"({"id":"999"})", 404},
         {"unknown path", "GET", "users/list", key, "", 404},
         {"wrong method", "GET", "auth/login", {}, "", 405},
     };
