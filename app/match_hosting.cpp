@@ -5,6 +5,8 @@
 #include "arena/arena_objects.h"
 #include "arena/blood_moon_manager.h"
 #include "arena/booster_box.h"
+#include "arena/booster_controller.h"
+#include "arena/booster_item.h"
 #include "arena/bot_mech_controller.h"
 #include "arena/bots_controller.h"
 #include "arena/map.h"
@@ -24,7 +26,8 @@ namespace app {
 using lobby::MirrorLobby::Match;
 
 // The bots of one hosted match, and the match as they read it: the humans'
-// mechs, the boxes still standing and the blood moon's safe circle.
+// mechs, the booster items lying and each mech's boosters, the boxes still
+// standing and the blood moon's safe circle.
 class HostedBots final : public arena::MatchBots, public arena::BotMatch {
 public:
     HostedBots(arena::BotsController& bots, const std::vector<engine::Ref<engine::GameObject>>& boxes,
@@ -74,6 +77,18 @@ public:
                 if (mech::PlayerMechController* mech = player->Mech().Get())
                     out.push_back(mech);
         return out;
+    }
+    // The items lying takeable, as the match lists them on its object.
+    std::vector<engine::Transform*> BoosterItems() const override {
+        std::vector<engine::Transform*> out;
+        if (arena::MatchManager* manager = _manager.Get())
+            for (arena::BoosterItem* item : arena::BoosterItemsOf(manager->GetGameObject()))
+                out.push_back(&item->GetTransform());
+        return out;
+    }
+    int16_t BoostersOf(const mech::PlayerMechController& mech) const override {
+        const auto* boosters = dynamic_cast<const arena::BoosterController*>(mech.BoosterController);
+        return boosters ? boosters->Booster.Get() : int16_t{0};
     }
     std::vector<arena::BotBox> Boxes() const override {
         std::vector<arena::BotBox> out;

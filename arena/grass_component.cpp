@@ -72,6 +72,9 @@ void GrassComponent::Start() {
     object.GetTransform().SetPosition(GetTransform().Position());
     auto& sphere = object.AddComponent<HideAndSeekController>();
     sphere.Collider = &object.AddComponent<engine::SphereCollider>(SphereRadius, engine::kVectorZero, true);
+    // Only mechs count, and they share this mech's layer: walls, grass, projectiles and the other
+    // spheres it sweeps over every step would be contacts nobody reads.
+    sphere.Collider->SetContactLayers(1u << GetGameObject().Layer());
     sphere.Owner = engine::Ref<GrassComponent>(this);
     sphere.FollowTransform = engine::Ref<engine::Transform>(&GetTransform());
     _sphere = engine::Ref<HideAndSeekController>(&sphere);

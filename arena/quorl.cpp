@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "arena/booster_item.h"
 #include "arena/pick_up.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
@@ -13,7 +14,6 @@
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "mech/player_mech_controller.h"
-#include "mech/stats.h"
 #include "net/network_identity.h"
 #include "net/network_server.h"
 
@@ -60,17 +60,19 @@ void QuorlController::HandleTargetUpdateQuorlCount(uint16_t total) {
 void QuorlController::DropQuorl() {
     if (!Decides())
         return;
-    engine::Transform& at = GetTransform();
-    engine::Transform* parent = at.Parent();
+    const engine::GameObject& mech =
+        PlayerMechController ? PlayerMechController->GetGameObject() : GetGameObject();
+    const engine::Transform& at = mech.GetTransform();
+    // Under the match object, so the tokens leave with the match.
     CreateQuorlToken(World(), QuorlPrefab, at.Position(), at.Rotation(),
-                     PlayerMechController ? PlayerMechController->MatchKey() : std::nullopt, parent,
-                     Identity() ? Identity()->Server() : nullptr);
+                     PlayerMechController ? PlayerMechController->MatchKey() : std::nullopt,
+                     MatchObjectFor(mech), Identity() ? Identity()->Server() : nullptr);
 }
 
-void QuorlController::Update() {
-    if (!Decides() || _dropped || !PlayerMechController || !PlayerMechController->Stats)
-        return;
-    if (!PlayerMechController->Stats->IsDead.Get())
+// Called from the death itself: a dead mech is hidden at once, so nothing of
+// it runs afterwards to notice.
+void QuorlController::DropCarriedQuorl() {
+    if (!Decides() || _dropped)
         return;
     _dropped = true;
     const uint16_t carried = Quorl;

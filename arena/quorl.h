@@ -16,6 +16,7 @@
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
+#include "mech/mech_boosters.h"
 #include "net/guid.h"
 #include "net/networked_component.h"
 #include "net/remote_call.h"
@@ -48,7 +49,7 @@ engine::GameObject* CreateQuorlToken(engine::World& world, const std::string& te
                                      net::NetworkServer* server);
 
 // The token count of one mech (every mech carries one).
-class QuorlController : public net::NetworkedComponent {
+class QuorlController : public net::NetworkedComponent, public mech::MechQuorl {
 public:
     uint16_t Quorl = 0;  // server only
     std::string QuorlPrefab = kQuorlTemplate;
@@ -61,11 +62,12 @@ public:
     void AddQuorl(uint16_t count);
     // Server: one token at the mech's pose, in its match.
     void DropQuorl();
+    // Server, at death (the mech's death hook): one token per token carried,
+    // where the mech fell; the count goes to 0. Runs once.
+    void DropCarriedQuorl() override;
     void TargetUpdateQuorlCount(uint16_t total) { kTargetUpdateQuorlCount.Send(*this, total); }
 
     void Awake() override;
-    // A mech that dies drops its tokens where it fell, once.
-    void Update() override;
 
     static const net::TargetCall<QuorlController, uint16_t> kTargetUpdateQuorlCount;
 

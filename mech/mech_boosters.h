@@ -1,7 +1,9 @@
 #pragma once
-// What a mech's stats reach of its boosters: at death the mech scatters them
-// as items for others to collect. The arena's booster count implements it;
-// the hub finds it among the mech's components.
+// What a mech's hub reaches of what the mech carries: at death the mech
+// scatters its boosters as items for others to collect and leaves its Quorl
+// tokens where it fell. The arena's booster and token counts implement these;
+// the hub finds them among the mech's components and calls both from the one
+// death hook of the stats.
 
 namespace mech {
 
@@ -9,6 +11,13 @@ class MechBoosters {
 public:
     virtual ~MechBoosters() = default;
     virtual void DropBooster() = 0;
+};
+
+class MechQuorl {
+public:
+    virtual ~MechQuorl() = default;
+    // Leaves every token carried as a token of the match; runs once.
+    virtual void DropCarriedQuorl() = 0;
 };
 
 }  // namespace mech

@@ -33,6 +33,7 @@ void PlayerMechController::Awake() {
     if (!ShooterController) ShooterController = self.GetComponentInChildren<mech::ShooterController>(true);
     if (!GrassComponent) GrassComponent = self.GetComponentInChildren<mech::MechStealth>(true);
     if (!BoosterController) BoosterController = self.GetComponentInChildren<mech::MechBoosters>(true);
+    if (!QuorlController) QuorlController = self.GetComponentInChildren<mech::MechQuorl>(true);
     if (InitPlayer) InitPlayer->PlayerMechController = this;
     if (RobotParts) RobotParts->PlayerMechController = this;
     if (MovementController) MovementController->PlayerMechController = this;
@@ -57,6 +58,7 @@ void PlayerMechController::SetCombatState(float seconds) {
 
 void PlayerMechController::DropBooster() {
     if (BoosterController) BoosterController->DropBooster();
+    if (QuorlController) QuorlController->DropCarriedQuorl();
 }
 
 bool PlayerMechController::HiddenInGrass() const { return GrassComponent && GrassComponent->IsHidden(); }

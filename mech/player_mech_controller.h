@@ -20,6 +20,7 @@ namespace mech {
 class InitPlayer;
 class KeepGroundedState;
 class MechBoosters;
+class MechQuorl;
 class MechStealth;
 class PlayerMechController;
 class MovementController;
@@ -54,6 +55,7 @@ public:
     mech::ShooterController* ShooterController = nullptr;
     mech::MechStealth* GrassComponent = nullptr;
     mech::MechBoosters* BoosterController = nullptr;
+    mech::MechQuorl* QuorlController = nullptr;
     // The entries and records the server set the mech up with; the weapons
     // read their arms and tail here.
     std::optional<ResolvedLoadout> Loadout;
@@ -77,6 +79,7 @@ public:
     void SetCombatState(float seconds) override;
     bool HiddenInGrass() const override;
     void SetMovementSpeed(float speed) override;
+    // The stats' death hook: the mech leaves its boosters and its Quorl tokens.
     void DropBooster() override;
     bool IsPublicMatch() const override;
     void StealMMR(mech::Stats&, mech::Stats&) override {}

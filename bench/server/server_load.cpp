@@ -697,7 +697,10 @@ private:
 
 void PrintSoak(const SoakFigures& f, double seconds) {
     std::printf("N = %d matches of %d bots, %.0f s of game time\n", f.Matches, kMechsPerMatch, seconds);
-    std::printf("  server cpu per wall second   %.2f s/s\n", f.ServerCpuPerWallSecond);
+    // Frames run back to back, so the measured ratio only shows the run was bound by one core;
+    // what a server at the real 50 Hz needs is its cpu per tick fifty times a second.
+    std::printf("  server cpu per wall second   %.2f s/s back to back; %.2f s/s at the real %.0f Hz\n",
+                f.ServerCpuPerWallSecond, f.CpuPerSlotTick * f.Matches * kMechsPerMatch / kTick, 1.0 / kTick);
     std::printf("  cpu per living mech per tick %6.2f us   budget 16.7 us  %s\n", f.CpuPerMechTick * 1e6,
                 f.CpuPerMechTick <= 16.7e-6 ? "ok" : "OVER");
     std::printf("  cpu per mech slot per tick   %6.2f us   (%.1f of %d mechs living on average)\n",

@@ -27,6 +27,7 @@ constexpr float kPlacementExtents[3] = {2.0f, 4.0f, 2.0f};
 // Without a stopping distance the crowd only creeps towards the goal; this is
 // where an agent counts as arrived.
 constexpr float kArrivalTolerance = 0.05f;
+constexpr uint64_t kSightSteps = 4;
 
 void FreeCrowd(dtCrowd* crowd) {
     dtFreeCrowd(crowd);
@@ -59,6 +60,14 @@ NavCrowd::NavCrowd(std::shared_ptr<const NavMesh> mesh, int maxAgents)
         throw std::invalid_argument("NavCrowd needs a baked mesh");
     _areaCosts.fill(1.0f);
     _crowd->init(_maxAgents, kMaxAgentRadius, _mesh->Detour());
+    // Detour's own setting tries 75 velocities per agent and step (7 directions, 2 rings, 5
+    // refinements), the largest single cost of a bot match. A handful of agents on an open arena
+    // step aside just as well with 22 (5, 2, 2).
+    dtObstacleAvoidanceParams avoidance = *_crowd->getObstacleAvoidanceParams(0);
+    avoidance.adaptiveDivs = 5;
+    avoidance.adaptiveRings = 2;
+    avoidance.adaptiveDepth = 2;
+    _crowd->setObstacleAvoidanceParams(0, &avoidance);
     _query->init(_mesh->Detour(), std::min(_mesh->PolygonCount() + kQueryNodeMargin, kMaxQueryNodes));
     _filter->setIncludeFlags(kWalkFlag);
     _filter->setExcludeFlags(0);
@@ -95,7 +104,10 @@ void NavCrowd::ApplyParams(const Agent& agent, bool holding) {
     params.height = s.Height;
     params.maxAcceleration = s.Acceleration;
     params.maxSpeed = holding ? 0.0f : s.Speed;
-    params.collisionQueryRange = s.Radius * 12.0f;
+    // Neighbours and walls within eight radii are avoided (Detour's samples use twelve): a mech
+    // closing at twice its speed still has about half a second to step aside, and every step's
+    // avoidance and every boundary refresh costs with the area it looks over.
+    params.collisionQueryRange = s.Radius * 8.0f;
     params.pathOptimizationRange = s.Radius * 30.0f;
     params.separationWeight = 2.0f;
     params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
@@ -350,6 +362,19 @@ float NavCrowd::RemainingDistanceOf(const Agent& agent) const {
     return agent.Remaining;
 }
 
+bool NavCrowd::WithinReach(const Agent& agent, float distance) const {
+    // A planned path runs from the agent to a target inside its last polygon, so it is never
+    // shorter than the straight line between them: an agent that far off needs no measuring,
+    // which is nearly every agent on nearly every step.
+    if (agent.RemainingRevision != _revision && agent.CrowdIndex >= 0 && !agent.DestinationFailed) {
+        const dtCrowdAgent* a = _crowd->getAgent(agent.CrowdIndex);
+        if (a->targetState == DT_CROWDAGENT_TARGET_VALID && a->corridor.getPathCount() > 0 &&
+            dtVdist(a->npos, a->corridor.getTarget()) > distance)
+            return false;
+    }
+    return RemainingDistanceOf(agent) <= distance;
+}
+
 float NavCrowd::MeasureRemainingDistance(const Agent& agent) const {
     if (agent.CrowdIndex < 0 || !agent.Destination)
         return 0.0f;
@@ -418,8 +443,7 @@ void NavCrowd::Update(float deltaTime) {
     for (Agent& agent : _agents) {
         if (!agent.Used || agent.CrowdIndex < 0 || !agent.Destination || agent.DestinationFailed)
             continue;
-        const bool holding =
-            RemainingDistanceOf(agent) <= std::max(agent.Settings.StoppingDistance, kArrivalTolerance);
+        const bool holding = WithinReach(agent, std::max(agent.Settings.StoppingDistance, kArrivalTolerance));
         if (holding == agent.Holding)
             continue;
         agent.Holding = holding;
@@ -432,6 +456,19 @@ void NavCrowd::Update(float deltaTime) {
             dtVset(a->dvel, 0.0f, 0.0f, 0.0f);
         }
     }
+    // Shortcutting the corridor by sight costs each agent a raycast over the mesh; each agent looks
+    // every kSightSteps-th step in turn (every 0.08 s at 50 steps a second), long before it would
+    // walk past a shortcut.
+    for (const Agent& agent : _agents) {
+        if (!agent.Used || agent.CrowdIndex < 0)
+            continue;
+        dtCrowdAgent* a = _crowd->getEditableAgent(agent.CrowdIndex);
+        if ((_steps + static_cast<uint64_t>(agent.CrowdIndex)) % kSightSteps == 0)
+            a->params.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
+        else
+            a->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
+    }
+    ++_steps;
     _crowd->update(deltaTime, nullptr);
     ++_revision;
     for (Agent& agent : _agents) {

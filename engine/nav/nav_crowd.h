@@ -116,6 +116,8 @@ private:
     void ApplyParams(const Agent& agent, bool holding);
     void ApplyCosts();
     float RemainingDistanceOf(const Agent& agent) const;
+    // RemainingDistanceOf(agent) <= distance, measured only when it could be.
+    bool WithinReach(const Agent& agent, float distance) const;
     float MeasureRemainingDistance(const Agent& agent) const;
 
     std::shared_ptr<const NavMesh> _mesh;
@@ -127,6 +129,7 @@ private:
     int _maxAgents;
     // Changes whenever a path or a position may have: each step, each new target or placement.
     uint64_t _revision = 1;
+    uint64_t _steps = 0;
 };
 
 }  // namespace engine

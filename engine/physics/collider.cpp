@@ -41,6 +41,13 @@ void Collider::SetTrigger(bool isTrigger) {
     }
 }
 
+void Collider::SetContactLayers(uint32_t layerMask) {
+    _contactLayers = layerMask;
+    if (_physics != nullptr && _body.Valid()) {
+        _physics->Scene().SetContactLayers(_body, layerMask);
+    }
+}
+
 void Collider::SetCenter(const Vector3& center) {
     if (!IsFinite(center)) {
         return;
@@ -95,6 +102,7 @@ void Collider::CreateBody() {
     desc.Motion = Motion();
     desc.IsTrigger = _isTrigger;
     desc.Layer = _syncedLayer;
+    desc.ContactLayers = _contactLayers;
     desc.Position = _syncedPosition;
     desc.Rotation = _syncedRotation;
     if (const Rigidbody* rigidbody = AttachedRigidbody()) {

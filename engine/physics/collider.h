@@ -22,6 +22,11 @@ public:
     // Offset of the shape from the object's origin, in the object's local axes.
     Vector3 Center() const { return _center; }
     void SetCenter(const Vector3& center);
+    // Layers this collider makes contacts with (trigger and collision events, pushes), on top of
+    // the world's layer matrix; all by default. A trigger that only cares about one kind of object
+    // names its layer here, so the physics never builds the pairs nobody reads.
+    uint32_t ContactLayers() const { return _contactLayers; }
+    void SetContactLayers(uint32_t layerMask);
 
     // The rigid body that simulates this collider, if any.
     Rigidbody* AttachedRigidbody() const;
@@ -62,6 +67,7 @@ private:
     PhysicsWorld* _physics = nullptr;
     BodyHandle _body;
     bool _isTrigger = false;
+    uint32_t _contactLayers = kAllLayers;
     Vector3 _center{0.0f};
     // Transform as last handed to the body, to spot moves by the game.
     Vector3 _syncedPosition{0.0f};

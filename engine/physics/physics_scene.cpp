@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace engine {
 
@@ -296,6 +298,94 @@ bool MeshFaceNormal(const btCollisionWorld::LocalConvexResult& result, const btV
 
 }  // namespace
 
+namespace {
+
+// What Bullet rounds by a shape's margin: a point for a sphere, a segment for a capsule.
+// Nothing for other shapes, or for shapes scaled after they were made (ours never are).
+std::optional<std::pair<btVector3, btVector3>> RoundedCore(const btCollisionObject& object) {
+    const btCollisionShape& shape = *object.getCollisionShape();
+    if (shape.getLocalScaling() != btVector3(1, 1, 1)) {
+        return std::nullopt;
+    }
+    const btTransform& transform = object.getWorldTransform();
+    if (shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        return std::pair{transform.getOrigin(), transform.getOrigin()};
+    }
+    if (shape.getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+        const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+        btVector3 half(0, 0, 0);
+        half[capsule.getUpAxis()] = capsule.getHalfHeight();
+        return std::pair{transform(-half), transform(half)};
+    }
+    return std::nullopt;
+}
+
+// Squared distance between segments p0-p1 and q0-q1 (either may be a point).
+btScalar SegmentDistance2(const btVector3& p0, const btVector3& p1, const btVector3& q0, const btVector3& q1) {
+    const btVector3 d1 = p1 - p0;
+    const btVector3 d2 = q1 - q0;
+    const btVector3 r = p0 - q0;
+    const btScalar a = d1.length2();
+    const btScalar e = d2.length2();
+    const btScalar f = d2.dot(r);
+    constexpr btScalar kTiny = 1e-12f;
+    btScalar s = 0;
+    btScalar t = 0;
+    if (a <= kTiny && e <= kTiny) {
+        return r.length2();
+    }
+    if (a <= kTiny) {
+        t = std::clamp(f / e, btScalar(0), btScalar(1));
+    } else {
+        const btScalar c = d1.dot(r);
+        if (e <= kTiny) {
+            s = std::clamp(-c / a, btScalar(0), btScalar(1));
+        } else {
+            const btScalar b = d1.dot(d2);
+            const btScalar denominator = a * e - b * b;
+            s = denominator > kTiny ? std::clamp((b * f - c * e) / denominator, btScalar(0), btScalar(1)) : 0;
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = std::clamp(-c / a, btScalar(0), btScalar(1));
+            } else if (t > 1) {
+                t = 1;
+                s = std::clamp((b - c) / a, btScalar(0), btScalar(1));
+            }
+        }
+    }
+    return (p0 + d1 * s - (q0 + d2 * t)).length2();
+}
+
+// Whether two triggers' shapes overlap, worked out directly for the pairs an arena is full of
+// (spheres and capsules with each other, a sphere with a box); the same test as the distance
+// query below (cores within both margins), without its iterations. Nothing for other pairs.
+std::optional<bool> RoundedOverlap(const btCollisionObject& a, const btCollisionObject& b) {
+    const auto* shapeA = static_cast<const btConvexShape*>(a.getCollisionShape());
+    const auto* shapeB = static_cast<const btConvexShape*>(b.getCollisionShape());
+    const btScalar reach = shapeA->getMargin() + shapeB->getMargin();
+    const auto coreA = RoundedCore(a);
+    const auto coreB = RoundedCore(b);
+    if (coreA && coreB) {
+        return SegmentDistance2(coreA->first, coreA->second, coreB->first, coreB->second) <= reach * reach;
+    }
+    const bool sphereA = coreA && coreA->first == coreA->second;
+    const bool sphereB = coreB && coreB->first == coreB->second;
+    const btCollisionObject* box = sphereA ? &b : sphereB ? &a : nullptr;
+    if (box == nullptr || box->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE ||
+        box->getCollisionShape()->getLocalScaling() != btVector3(1, 1, 1)) {
+        return std::nullopt;
+    }
+    const btVector3& centre = sphereA ? coreA->first : coreB->first;
+    const btVector3 half = static_cast<const btBoxShape*>(box->getCollisionShape())->getHalfExtentsWithoutMargin();
+    const btVector3 local = box->getWorldTransform().invXform(centre);
+    const btVector3 clamped(std::clamp(local.x(), -half.x(), half.x()), std::clamp(local.y(), -half.y(), half.y()),
+                            std::clamp(local.z(), -half.z(), half.z()));
+    return (local - clamped).length2() <= reach * reach;
+}
+
+}  // namespace
+
 // Triggers only ever tell whether two bodies overlap; their contact points are never read. For
 // convex pairs the dispatcher therefore asks a boolean overlap (one distance query) instead of
 // building contact manifolds, which for a body deep inside a trigger costs a penetration search
@@ -311,6 +401,9 @@ public:
 
 private:
     static bool ConvexOverlap(const btCollisionObject& a, const btCollisionObject& b) {
+        if (std::optional<bool> overlap = RoundedOverlap(a, b)) {
+            return *overlap;
+        }
         const auto* shapeA = static_cast<const btConvexShape*>(a.getCollisionShape());
         const auto* shapeB = static_cast<const btConvexShape*>(b.getCollisionShape());
         btGjkEpaSolver2::sResults result;
@@ -477,8 +570,15 @@ void PhysicsScene::ApplyTransform(PhysicsBody& body) {
 
 namespace {
 
-// Continuous collision keeps fast projectiles from passing through thin walls.
+// Continuous collision keeps fast projectiles from passing through thin walls. Bullet's sweeps
+// only stop a body at something it bounces off, which a trigger never does: for a trigger they
+// would search the broadphase twice a step and never find anything.
 void SetContinuousCollision(PhysicsBody& body) {
+    if (body.Desc.IsTrigger) {
+        body.Object->setCcdMotionThreshold(0.0f);
+        body.Object->setCcdSweptSphereRadius(0.0f);
+        return;
+    }
     btVector3 aabbMin, aabbMax;
     body.Shape->getAabb(btTransform::getIdentity(), aabbMin, aabbMax);
     const btVector3 extent = aabbMax - aabbMin;
@@ -766,12 +866,21 @@ int PhysicsScene::GetLayer(BodyHandle handle) const {
     return body == nullptr ? 0 : body->Desc.Layer;
 }
 
-void PhysicsScene::SetTrigger(BodyHandle handle, bool isTrigger) {
+template <class T>
+void PhysicsScene::Change(BodyHandle handle, T BodyDesc::*field, T value) {
     PhysicsBody* body = Find(handle);
-    if (body != nullptr && body->Desc.IsTrigger != isTrigger) {
-        body->Desc.IsTrigger = isTrigger;
+    if (body != nullptr && body->Desc.*field != value) {
+        body->Desc.*field = value;
         Refresh(*body);
     }
+}
+
+void PhysicsScene::SetContactLayers(BodyHandle handle, uint32_t layerMask) {
+    Change(handle, &BodyDesc::ContactLayers, layerMask);
+}
+
+void PhysicsScene::SetTrigger(BodyHandle handle, bool isTrigger) {
+    Change(handle, &BodyDesc::IsTrigger, isTrigger);
 }
 
 bool PhysicsScene::IsTrigger(BodyHandle handle) const {
@@ -780,11 +889,7 @@ bool PhysicsScene::IsTrigger(BodyHandle handle) const {
 }
 
 void PhysicsScene::SetMotion(BodyHandle handle, BodyMotion motion) {
-    PhysicsBody* body = Find(handle);
-    if (body != nullptr && body->Desc.Motion != motion) {
-        body->Desc.Motion = motion;
-        Refresh(*body);
-    }
+    Change(handle, &BodyDesc::Motion, motion);
 }
 
 BodyMotion PhysicsScene::GetMotion(BodyHandle handle) const {
@@ -962,7 +1067,8 @@ uint32_t PhysicsScene::LayerCollisionMask(int layer) const {
 }
 
 bool PhysicsScene::PairWanted(const PhysicsBody& a, const PhysicsBody& b) const {
-    if (!a.Desc.Enabled || !b.Desc.Enabled || !LayersCollide(a.Desc.Layer, b.Desc.Layer)) {
+    if (!a.Desc.Enabled || !b.Desc.Enabled || !LayersCollide(a.Desc.Layer, b.Desc.Layer) ||
+        (a.Desc.ContactLayers & (1u << b.Desc.Layer)) == 0 || (b.Desc.ContactLayers & (1u << a.Desc.Layer)) == 0) {
         return false;
     }
     if (a.Desc.IsTrigger || b.Desc.IsTrigger) {

@@ -62,6 +62,7 @@ public:
 
     void SetLayer(BodyHandle body, int layer);
     int GetLayer(BodyHandle body) const;
+    void SetContactLayers(BodyHandle body, uint32_t layerMask);
     void SetTrigger(BodyHandle body, bool isTrigger);
     bool IsTrigger(BodyHandle body) const;
     void SetMotion(BodyHandle body, BodyMotion motion);
@@ -129,6 +130,9 @@ private:
     void AddToWorld(PhysicsBody& body);
     void RemoveFromWorld(PhysicsBody& body);
     void Refresh(PhysicsBody& body);
+    // Sets one field of the body's description and, when it changed, re-judges its pairs.
+    template <class T>
+    void Change(BodyHandle body, T BodyDesc::*field, T value);
     void ApplyTransform(PhysicsBody& body);
     void ApplyMotion(PhysicsBody& body);
     bool BuildShape(PhysicsBody& body, const ShapeDesc& shape);

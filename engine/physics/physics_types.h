@@ -55,6 +55,9 @@ struct BodyDesc {
     BodyMotion Motion = BodyMotion::Static;
     bool IsTrigger = false;
     int Layer = 0;
+    // Layers whose bodies this one makes contacts with, on top of the layer matrix: a pair meets
+    // only when each side's mask holds the other's layer. Queries and movers do not look at it.
+    uint32_t ContactLayers = kAllLayers;
     glm::vec3 Position{0.0f};
     glm::quat Rotation{1.0f, 0.0f, 0.0f, 0.0f};
     float Mass = 1.0f;  // dynamic bodies only

@@ -47,10 +47,18 @@ public:
     virtual void OnDestroy() {}
 
     virtual void OnTriggerEnter(Collider& other) { (void)other; }
-    virtual void OnTriggerStay(Collider& other) { (void)other; }
+    // Sent for every touching pair at every step, and most components ignore it: as for the
+    // passes above, reaching the base version stops the calls (an override must not call it).
+    virtual void OnTriggerStay(Collider& other) {
+        (void)other;
+        _passes &= static_cast<uint8_t>(~kTriggerStayCall);
+    }
     virtual void OnTriggerExit(Collider& other) { (void)other; }
     virtual void OnCollisionEnter(Collision& collision) { (void)collision; }
-    virtual void OnCollisionStay(Collision& collision) { (void)collision; }
+    virtual void OnCollisionStay(Collision& collision) {
+        (void)collision;
+        _passes &= static_cast<uint8_t>(~kCollisionStayCall);
+    }
     virtual void OnCollisionExit(Collision& collision) { (void)collision; }
     virtual void OnControllerColliderHit(ControllerColliderHit& hit) { (void)hit; }
 
@@ -96,12 +104,14 @@ private:
     static constexpr uint8_t kFixedUpdatePass = 1;
     static constexpr uint8_t kUpdatePass = 2;
     static constexpr uint8_t kLateUpdatePass = 4;
+    static constexpr uint8_t kTriggerStayCall = 8;
+    static constexpr uint8_t kCollisionStayCall = 16;
 
     GameObject* _gameObject = nullptr;
     std::shared_ptr<detail::LifeToken> _token = std::make_shared<detail::LifeToken>();
     // Order among the world's components: an object's components in the order they were added.
     uint64_t _sequence = 0;
-    uint8_t _passes = kFixedUpdatePass | kUpdatePass | kLateUpdatePass;
+    uint8_t _passes = kFixedUpdatePass | kUpdatePass | kLateUpdatePass | kTriggerStayCall | kCollisionStayCall;
     bool _enabled = true;
     bool _awoken = false;
     bool _enableCalled = false;

@@ -65,6 +65,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     ref._gameObject = this;
     ref._sequence = _world->_nextComponentSequence++;
     _components.push_back(std::move(component));
+    _untakenCalls = 0;
     if (_destroying) {
         ref.MarkDestroying();
     } else {
@@ -74,19 +75,28 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
 }
 
 template <class Fn>
-void GameObject::Dispatch(const char* what, Fn&& fn) {
-    if (!_activeInHierarchy || _destroying) {
+void GameObject::Dispatch(const char* what, Fn&& fn, uint8_t call) {
+    if (!_activeInHierarchy || _destroying || (_untakenCalls & call) != 0) {
         return;
     }
+    bool taken = false;
     for (size_t i = 0; i < _components.size(); ++i) {
         Component* c = _components[i].get();
+        if ((c->_passes & call) != call) {
+            continue;
+        }
         if (!c->IsActiveAndEnabled()) {
+            taken = true;  // it may take the call once enabled
             continue;
         }
         GuardLazy([&] { return c->Describe(what); }, [&] { fn(*c); });
         if (!_activeInHierarchy || _destroying) {
             return;
         }
+        taken = taken || (c->_passes & call) == call;
+    }
+    if (!taken) {
+        _untakenCalls |= call;
     }
 }
 
@@ -94,7 +104,7 @@ void GameObject::SendTriggerEnter(Collider& other) {
     Dispatch("OnTriggerEnter", [&](Component& c) { c.OnTriggerEnter(other); });
 }
 void GameObject::SendTriggerStay(Collider& other) {
-    Dispatch("OnTriggerStay", [&](Component& c) { c.OnTriggerStay(other); });
+    Dispatch("OnTriggerStay", [&](Component& c) { c.OnTriggerStay(other); }, Component::kTriggerStayCall);
 }
 void GameObject::SendTriggerExit(Collider& other) {
     Dispatch("OnTriggerExit", [&](Component& c) { c.OnTriggerExit(other); });
@@ -103,7 +113,8 @@ void GameObject::SendCollisionEnter(Collision& collision) {
     Dispatch("OnCollisionEnter", [&](Component& c) { c.OnCollisionEnter(collision); });
 }
 void GameObject::SendCollisionStay(Collision& collision) {
-    Dispatch("OnCollisionStay", [&](Component& c) { c.OnCollisionStay(collision); });
+    Dispatch("OnCollisionStay", [&](Component& c) { c.OnCollisionStay(collision); },
+             Component::kCollisionStayCall);
 }
 void GameObject::SendCollisionExit(Collision& collision) {
     Dispatch("OnCollisionExit", [&](Component& c) { c.OnCollisionExit(collision); });

@@ -160,8 +160,10 @@ private:
             _transform.GetChild(i)->GetGameObject().CollectInChildren(out, includeInactive);
         }
     }
+    // Calls fn on each live component; with a call bit, only on those that may take that call,
+    // and not at all once none of the object's components does.
     template <class Fn>
-    void Dispatch(const char* what, Fn&& fn);
+    void Dispatch(const char* what, Fn&& fn, uint8_t call = 0);
 
     engine::World* _world;
     uint64_t _id;
@@ -173,6 +175,8 @@ private:
     bool _activeInHierarchy = true;
     bool _destroying = false;
     bool _freeing = false;
+    // Calls no component of the object takes (until another component is added).
+    uint8_t _untakenCalls = 0;
     std::shared_ptr<detail::LifeToken> _token;
     Transform _transform;
     std::vector<std::unique_ptr<Component>> _components;

@@ -1,5 +1,5 @@
 // Quorl tokens on the server: taking, lifetime, matches kept apart, the drop
-// of a destroyed mech, the placing at box points and the winning rule.
+// of a killed mech, the placing at box points and the winning rule.
 
 #include <gtest/gtest.h>
 
@@ -23,9 +23,10 @@ constexpr float kY = mech::MovementController::GROUNDED_Y;
 struct Arena {
     Arena() { world.SetTemplateRegistry(&mech::test::MechTemplates()); }
 
-    engine::GameObject& Mech(float x, const std::string& match = "match-a") {
+    engine::GameObject& Mech(float x, const std::string& match = "match-a",
+                             engine::Transform* under = nullptr) {
         engine::GameObject* mech = world.Instantiate(mech::PlayerMechController::kTemplateId, {x, kY, 0.0f},
-                                                     engine::kQuaternionIdentity);
+                                                     engine::kQuaternionIdentity, under);
         EXPECT_NE(mech, nullptr);
         mech->GetComponent<mech::PlayerMechController>()->MatchId = match;
         return *mech;
@@ -36,13 +37,15 @@ struct Arena {
                              lobby::MatchExtensions::ToGuid(match), nullptr, nullptr));
     }
     void Run(double seconds) { world.RunFor(seconds); }
-    size_t Tokens() const {
-        size_t n = 0;
+    std::vector<QuorlItem*> TokenItems() const {
+        std::vector<QuorlItem*> tokens;
         for (size_t i = 0; i < world.ObjectCount(); ++i)
-            if (!world.ObjectAt(i).IsDestroyed() && world.ObjectAt(i).GetComponent<QuorlItem>())
-                ++n;
-        return n;
+            if (auto* token = world.ObjectAt(i).GetComponent<QuorlItem>();
+                token && !world.ObjectAt(i).IsDestroyed())
+                tokens.push_back(token);
+        return tokens;
     }
+    size_t Tokens() const { return TokenItems().size(); }
 
     engine::ManualClock clock;
     engine::World world{clock, 11};
@@ -102,17 +105,52 @@ TEST(Quorl, AMechWalkingOntoATokenTakesIt) {
     EXPECT_EQ(Count(mech), 1);
 }
 
-TEST(Quorl, ADestroyedMechDropsWhatItCarried) {
-    Arena a;
-    engine::GameObject& mech = a.Mech(0.0f);
-    a.Run(0.1);
-    mech.GetComponent<QuorlController>()->AddQuorl(3);
-    mech.GetComponent<mech::Stats>()->IsDead.Set(true);
-    a.Run(0.1);
-    EXPECT_EQ(Count(mech), 0);
-    EXPECT_EQ(a.Tokens(), 3u);
-    a.Run(0.5);
-    EXPECT_EQ(a.Tokens(), 3u) << "dropping happens once";
+// A real death: the mech is hidden at once, so the drop must come from the
+// death itself, whether another mech or the arena dealt the last damage.
+TEST(Quorl, AMechKilledThroughItsDamageLeavesWhatItCarriedForOthersOnce) {
+    using Kill = void (*)(mech::Stats & victim, mech::Stats & killer);
+    struct Case {
+        const char* death;
+        Kill kill;
+        uint16_t carried;
+    };
+    const Case cases[] = {
+        {"shot by a mech",
+         [](mech::Stats& victim, mech::Stats& killer) {
+             mech::DamageRecord shot;
+             shot.DamagePower = 30000;
+             victim.Damage(shot, engine::Ref<mech::Stats>(&killer), 0);
+         },
+         3},
+        {"hurt by the arena", [](mech::Stats& victim, mech::Stats&) { victim.DirectDamage(30000); }, 2},
+        {"carrying nothing", [](mech::Stats& victim, mech::Stats&) { victim.DirectDamage(30000); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.death);
+        Arena a;
+        engine::GameObject& match = a.world.CreateGameObject("Match");
+        engine::GameObject& victim = a.Mech(0.0f, "match-a", &match.GetTransform());
+        engine::GameObject& killer = a.Mech(20.0f, "match-a", &match.GetTransform());
+        a.Run(0.1);
+        victim.GetComponent<QuorlController>()->AddQuorl(c.carried);
+        mech::Stats& stats = *victim.GetComponent<mech::Stats>();
+        c.kill(stats, *killer.GetComponent<mech::Stats>());
+        ASSERT_TRUE(stats.IsDead.Get());
+        EXPECT_FALSE(victim.ActiveInHierarchy()) << "a dead mech is hidden";
+        EXPECT_EQ(Count(victim), 0);
+        ASSERT_EQ(a.Tokens(), c.carried);
+        for (QuorlItem* token : a.TokenItems()) {
+            EXPECT_EQ(token->GetTransform().Parent(), &match.GetTransform()) << "it leaves with its match";
+            EXPECT_EQ(token->MatchKey, lobby::MatchExtensions::ToGuid("match-a"));
+            EXPECT_NEAR(token->GetTransform().Position().x, 0.0f, 1e-4f) << "where the mech fell";
+        }
+        stats.DirectDamage(30000);
+        a.Run(0.5);
+        EXPECT_EQ(a.Tokens(), c.carried) << "dropping happens once";
+        killer.GetTransform().SetPosition({0.0f, kY, 0.0f});
+        a.Run(0.1);
+        EXPECT_EQ(Count(killer), c.carried) << "another mech of the match takes them";
+    }
 }
 
 TEST(Quorl, TheSpawnerFillsFreeBoxPointsOnly) {

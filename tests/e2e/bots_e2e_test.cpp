@@ -1,8 +1,9 @@
 // Matches with bots on loopback: the stand-in web service, a seeded dedicated
 // server stepped frame by frame and scripted humans. A training match (one
 // human, the seven bots it is created with) plays to its end the same way on
-// every run with no bot standing about; public matches that the lobby fills
-// with bots play to their end by their mode's rule and are scored.
+// every run with no bot standing about; a bot goes for a booster item lying
+// near it; public matches that the lobby fills with bots play to their end by
+// their mode's rule and are scored.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "arena/booster_item.h"
 #include "arena/bot_mech_controller.h"
 #include "arena/match_manager.h"
 #include "arena/quorl.h"
@@ -134,6 +136,63 @@ TEST(BotsE2eTest, ATrainingMatchOfOneHumanAndSevenBotsPlaysToTheSameEndOnEveryRu
     EXPECT_EQ(second.EndFrame, first.EndFrame);
     std::printf("training match: winner \"%s\" at match frame %d; longest idle bot %.2f s\n",
                 first.Winner.c_str(), first.EndFrame, first.LongestIdle);
+}
+
+// The bots read the hosted match's booster items and counts, not a test's
+// stand-in: an item dropped beside a bot at the start is what it heads for.
+TEST(BotsE2eTest, ABotGoesForABoosterItemLyingNearItAndTakesIt) {
+    e2e::MatchRig rig(TrainingMatches(), "", e2e::GameTime::Stepped);
+    ASSERT_TRUE(rig.StartServer());
+    rig.Join("trainee", ClientRole::Trainee, "", 1);
+    engine::Ref<arena::BotMechController> bot;
+    engine::Ref<arena::MatchManager> match;
+    auto started = [&] {
+        rig.Server->Hosting()->ForEachWorld([&](engine::World& world) {
+            ForEach<arena::MatchManager>(world, [&](arena::MatchManager& manager) {
+                if (manager.Active && !manager.MatchEnd)
+                    match = engine::Ref<arena::MatchManager>(&manager);
+            });
+            ForEach<arena::BotMechController>(world, [&](arena::BotMechController& b) {
+                if (!bot.Get() && b.Enabled() && b.PlayerMechController)
+                    bot = engine::Ref<arena::BotMechController>(&b);
+            });
+        });
+        return match.Get() && bot.Get();
+    };
+    ASSERT_TRUE(rig.RunUntil(started, std::chrono::seconds(40)));
+    mech::PlayerMechController& hub = *bot->PlayerMechController;
+    ASSERT_NE(bot->Match, nullptr);
+    EXPECT_EQ(bot->Match->BoostersOf(hub), 0);
+
+    // Three units to the side of the bot's way to the middle, where the bots
+    // meet, so that only going for it brings the bot there.
+    const engine::Vector3 at = hub.GetTransform().Position();
+    engine::Vector3 inwards{-at.x, 0.0f, -at.z};
+    inwards = glm::length(inwards) > 0.0f ? glm::normalize(inwards) : engine::Vector3{1.0f, 0.0f, 0.0f};
+    const engine::Vector3 spot = at + engine::Vector3{-inwards.z, 0.0f, inwards.x} * 3.0f;
+    engine::Ref<engine::GameObject> item(arena::CreateBoosterItem(
+        match->World(), arena::kBoosterItemTemplate, spot, std::nullopt, hub.MatchKey(),
+        &match->GetTransform(), rig.Server->Server(), /*scatter*/ false));
+    ASSERT_TRUE(item.Valid());
+
+    bool listed = false;
+    bool headedFor = false;
+    int frames = 0;
+    auto takenOrTimeUp = [&] {
+        if (engine::GameObject* lying = item.Get()) {
+            for (engine::Transform* t : bot->Match->BoosterItems())
+                listed = listed || t == &lying->GetTransform();
+            headedFor = headedFor || bot->Target.Get() == &lying->GetTransform();
+        }
+        // Ten seconds of game time is many decisions of the bot.
+        return !item.Valid() || !bot.Valid() || ++frames * e2e::MatchRig::kStep > 10.0;
+    };
+    ASSERT_TRUE(rig.RunUntil(takenOrTimeUp, std::chrono::seconds(40)));
+    ASSERT_TRUE(bot.Valid()) << "the bot left before the item was taken";
+    EXPECT_FALSE(item.Valid()) << "nobody took the item";
+    EXPECT_TRUE(listed) << "the match lists the item for its bots";
+    EXPECT_TRUE(headedFor) << "the bot made the item its target";
+    EXPECT_EQ(bot->Match->BoostersOf(hub), 1) << "the bot took it and its count reads through the match";
 }
 
 TEST(BotsE2eTest, APublicMatchFilledWithBotsPlaysToItsEndAndIsScored) {

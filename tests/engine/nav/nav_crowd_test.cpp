@@ -225,6 +225,34 @@ TEST_F(NavCrowdTest, WarpDisableAndEnable) {
     EXPECT_LT(FlatDistance(crowd.Position(agent), {0.0f, kFloorTop, 5.0f}), 0.01f);
 }
 
+// Head on along one line, and a third agent crossing their way: in one crowd they step aside,
+// never overlap, and all still arrive.
+TEST_F(NavCrowdTest, AgentsOfOneCrowdStepAsideForEachOther) {
+    NavCrowd crowd(BakeOrDie(testing::WallMap()));
+    const glm::vec3 west{-8.0f, kFloorTop, -5.0f};
+    const glm::vec3 east{8.0f, kFloorTop, -5.0f};
+    const glm::vec3 north{0.0f, kFloorTop, -1.5f};
+    const glm::vec3 south{0.0f, kFloorTop, -9.0f};
+    const NavAgentId agents[] = {crowd.AddAgent(west, {.Speed = 4.0f}), crowd.AddAgent(east, {.Speed = 4.0f}),
+                                 crowd.AddAgent(south, {.Speed = 2.0f})};
+    const glm::vec3 goals[] = {east, west, north};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(crowd.SetDestination(agents[i], goals[i]));
+    float closest = 1e9f;
+    float maxDeviation = 0.0f;
+    for (int step = 0; step < 400; ++step) {
+        crowd.Update(kStep);
+        for (int i = 0; i < 3; ++i)
+            for (int j = i + 1; j < 3; ++j)
+                closest = std::min(closest, FlatDistance(crowd.Position(agents[i]), crowd.Position(agents[j])));
+        maxDeviation = std::max(maxDeviation, std::abs(crowd.Position(agents[0]).z + 5.0f));
+    }
+    EXPECT_GT(maxDeviation, 0.3f) << "the head-on pair stepped aside";
+    EXPECT_GT(closest, 0.9f) << "two agents of radius 0.5 overlapped";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_LT(FlatDistance(crowd.Position(agents[i]), goals[i]), 0.2f) << "agent " << i;
+}
+
 TEST_F(NavCrowdTest, CrowdsOnOneMeshDoNotSeeEachOther) {
     const auto mesh = BakeOrDie(testing::WallMap());
     NavCrowd first(mesh);

@@ -267,6 +267,7 @@ TEST(PhysicsTriggerTest, OverlapBeginsExactlyWhereTheShapesTouch) {
     };
     const glm::quat none(1.0f, 0.0f, 0.0f, 0.0f);
     const glm::quat yaw45 = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0));
+    const glm::quat roll90 = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1));
     const Case cases[] = {
         {"sphere beside a box", ShapeDesc::Box({2, 2, 2}), none, ShapeDesc::Sphere(0.5f), {1, 0, 0}, 1.5f},
         {"capsule beside a box", ShapeDesc::Box({2, 2, 2}), none, ShapeDesc::Capsule(0.5f, 2.0f), {0, 0, 1}, 1.5f},
@@ -275,6 +276,18 @@ TEST(PhysicsTriggerTest, OverlapBeginsExactlyWhereTheShapesTouch) {
          yaw45 * glm::vec3(1, 0, 0), 1.5f},
         {"capsule beside a sphere", ShapeDesc::Sphere(1.0f), none, ShapeDesc::Capsule(0.6f, 2.0f), {1, 0, 0}, 1.6f},
         {"thin box beside a box", ShapeDesc::Box({2, 2, 2}), none, ShapeDesc::Box({0.05f, 1, 1}), {1, 0, 0}, 1.025f},
+        {"sphere beside a sphere", ShapeDesc::Sphere(1.0f), none, ShapeDesc::Sphere(0.5f), {0, 0, 1}, 1.5f},
+        {"capsule above a capsule", ShapeDesc::Capsule(0.5f, 2.0f), none, ShapeDesc::Capsule(0.6f, 2.0f), {0, 1, 0},
+         2.0f},
+        {"capsule beside a lying capsule", ShapeDesc::Capsule(0.5f, 2.0f), roll90, ShapeDesc::Capsule(0.5f, 2.0f),
+         {0, 0, 1}, 1.0f},
+        {"capsule at a lying capsule's end", ShapeDesc::Capsule(0.5f, 2.0f), roll90, ShapeDesc::Capsule(0.5f, 2.0f),
+         {1, 0, 0}, 1.5f},
+        // The box's corner is rounded by its 0.04 margin, as Bullet builds boxes.
+        {"sphere at a box's corner", ShapeDesc::Box({2, 2, 2}), none, ShapeDesc::Sphere(0.5f), {1, 1, 1},
+         0.96f * std::sqrt(3.0f) + 0.04f + 0.5f},
+        {"sphere at a turned box's corner", ShapeDesc::Box({2, 2, 2}), yaw45, ShapeDesc::Sphere(0.5f),
+         yaw45 * glm::vec3(1, 1, 1), 0.96f * std::sqrt(3.0f) + 0.04f + 0.5f},
     };
     for (const Case& c : cases) {
         for (const float offset : {-0.01f, 0.01f}) {

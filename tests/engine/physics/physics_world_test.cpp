@@ -329,6 +329,30 @@ TEST(PhysicsWorldTest, TouchingBodiesHearStayWhileTheyTouchAndExitWhenOneGoes) {
     EXPECT_EQ(floorLog.CollisionStays, stays);
 }
 
+// An object none of whose components takes stays is no longer asked; one that later gets a
+// component that does take them hears them from the next step, and so does a disabled one once
+// enabled.
+TEST(PhysicsWorldTest, StaysReachComponentsAddedOrEnabledLater) {
+    Arena arena;
+    GameObject& mech = arena.Mech("Mech", {0, kArenaY, 0});
+    arena.world.RunFor(0.1);
+    const int zoneStays = arena.zoneLog->Stay;
+    EXPECT_GT(zoneStays, 0);
+    auto& late = mech.AddComponent<ContactLog>();
+    arena.world.RunFor(0.1);
+    EXPECT_GT(late.Stay, 0);
+    EXPECT_GT(arena.zoneLog->Stay, zoneStays);
+
+    GameObject& other = arena.Mech("Other", {0.3f, kArenaY, 0.3f});
+    auto& sleeping = other.AddComponent<ContactLog>();
+    sleeping.SetEnabled(false);
+    arena.world.RunFor(0.1);
+    EXPECT_EQ(sleeping.Stay, 0);
+    sleeping.SetEnabled(true);
+    arena.world.RunFor(0.1);
+    EXPECT_GT(sleeping.Stay, 0);
+}
+
 // A straight projectile: pushed once along its forward axis when it starts.
 class Shot : public Component {
 public:
@@ -464,6 +488,35 @@ TEST(PhysicsWorldTest, LayerMatrixAndRuntimeLayerChangesApply) {
     auto& controller = *mech.GetComponent<CharacterController>();
     controller.Move({10, 0, 0});
     EXPECT_NEAR(mech.GetTransform().Position().x, 10.0f, 1e-4f);
+}
+
+// A collider's own contact layers narrow what it meets, for both sides, and can change at run
+// time; queries still see it.
+TEST(PhysicsWorldTest, ContactLayersNarrowWhatAColliderMeets) {
+    Arena arena;
+    GameObject& probe = arena.world.CreateGameObject("Probe");
+    probe.GetTransform().SetPosition({0, kArenaY + 1, 1});
+    auto& sphere = probe.AddComponent<SphereCollider>(4.0f, kVectorZero, true);
+    sphere.SetContactLayers(1u << kPlayerLayer);
+    auto& log = probe.AddComponent<ContactLog>();
+    probe.GetTransform().SetPosition({0, kArenaY + 1, 0});  // a moving probe, so static geometry counts
+    arena.Mech("Mech", {2, kArenaY, 0});
+    arena.world.RunFor(0.04);
+    // The mech only: not the floor or the grass zone it overlaps as well.
+    EXPECT_EQ(log.Names, std::vector<std::string>{"enter Mech"});
+    EXPECT_EQ(arena.zoneLog->Enter, 0);
+    RaycastHit hit;
+    ASSERT_TRUE(PhysicsWorld::Of(arena.world).Raycast({0, kArenaY + 1, -10}, {0, 0, 1}, &hit, 20.0f, 1u << 0, true));
+    EXPECT_EQ(hit.HitCollider, &sphere);
+
+    sphere.SetContactLayers(kAllLayers);
+    arena.world.RunFor(0.04);
+    EXPECT_EQ(arena.zoneLog->Enter, 1);
+    EXPECT_EQ(log.Enter, 3) << "the floor and the zone join the mech";
+    sphere.SetContactLayers(1u << kPlayerLayer);
+    arena.world.RunFor(0.04);
+    EXPECT_EQ(arena.zoneLog->Exit, 1);
+    EXPECT_EQ(log.Exit, 2);
 }
 
 TEST(PhysicsWorldTest, TwoWorldsWithTheSameMapNeverSeeEachOther) {
