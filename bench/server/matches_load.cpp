@@ -201,12 +201,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "  mechs alive and in control: %zu at the start, %zu at the end\n", inPlayAtStart, inPlay());
     std::fprintf(stderr, "  server CPU per mech per tick: %.2f us (budget 16.7 us)\n", perMechTick * 1e6);
     std::fprintf(stderr, "  server heap per match: %.1f kB (budget 2048 kB)\n", static_cast<double>(heapPerMatch) / 1024.0);
-    std::fprintf(stderr, "  per client on the wire: down %.0f B/s (budget 2048), up %.0f B/s (budget 1024)\n",
-                static_cast<double>(wire1.BytesSent - wire0.BytesSent) / clientSeconds,
-                static_cast<double>(wire1.BytesReceived - wire0.BytesReceived) / clientSeconds);
-    std::fprintf(stderr, "  datagrams per client: down %.1f/s, up %.1f/s\n",
-                 static_cast<double>(wire1.DatagramsSent - wire0.DatagramsSent) / clientSeconds,
-                 static_cast<double>(wire1.DatagramsReceived - wire0.DatagramsReceived) / clientSeconds);
+    const double down = static_cast<double>(wire1.BytesSent - wire0.BytesSent) / clientSeconds;
+    const double up = static_cast<double>(wire1.BytesReceived - wire0.BytesReceived) / clientSeconds;
+    const double datagramsDown = static_cast<double>(wire1.DatagramsSent - wire0.DatagramsSent) / clientSeconds;
+    const double datagramsUp = static_cast<double>(wire1.DatagramsReceived - wire0.DatagramsReceived) / clientSeconds;
+    constexpr double kUdpIpHeader = 28.0;
+    std::fprintf(stderr, "  per client on the wire (ENet framing): down %.0f B/s, up %.0f B/s\n", down, up);
+    std::fprintf(stderr,
+                 "  per client with UDP/IPv4 headers: down %.0f B/s (budget 2048), up %.0f B/s (budget 1024); "
+                 "%.1f / %.1f datagrams/s\n",
+                 down + kUdpIpHeader * datagramsDown, up + kUdpIpHeader * datagramsUp, datagramsDown, datagramsUp);
     if (byKind) std::fputs(tally.Report(clientSeconds).c_str(), stderr);
     return 0;
 }
