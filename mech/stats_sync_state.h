@@ -83,7 +83,7 @@ void WriteSyncFull(net::NetworkWriter& writer, const T& state) {
 
 template <net::NetworkRecord T>
 void WriteSyncChanges(net::NetworkWriter& writer, const T& state, uint64_t mask) {
-    writer.WriteUInt64(mask);
+    writer.WriteVarUInt(mask);
     uint64_t bit = 1;
     std::apply([&](const auto&... field) {
         ((((mask & bit) != 0

@@ -3,9 +3,10 @@
 //
 //   Spawn      netId u32, template string, flags byte (1 owned, 2 local player),
 //              world position vector, rotation quaternion, scale vector,
-//              behaviour count byte, then per behaviour: u32 length, full block
+//              behaviour count byte, then per behaviour: varuint length, full block
 //   Destroy    netId u32
-//   Sync       netId u32, count byte, then per behaviour: index byte, u32 length, change block
+//   Sync       netId u32, count byte, then per behaviour: index byte, varuint length, change block
+//              (varuint: seven bits a byte, lowest first, top bit set on all but the last)
 //   Command    netId u32, behaviour index byte, call id u32, arguments    (client to server)
 //   ClientCall  same layout                                                 (server to observers)
 //   TargetCall  same layout                                                 (server to the owner)

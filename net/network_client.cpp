@@ -155,7 +155,7 @@ bool NetworkClient::HandleSpawn(NetworkReader& reader) {
     // All blocks must read cleanly before any value changes.
     bool clean = fits;
     for (uint8_t i = 0; clean && i < count; ++i) {
-        uint32_t length = reader.ReadUInt32();
+        const uint64_t length = reader.ReadVarUInt();
         NetworkReader block(reader.ReadBytes(length), this);
         clean = reader.Ok();
         if (!clean) break;
@@ -223,7 +223,7 @@ bool NetworkClient::HandleSync(NetworkReader& reader) {
     bool clean = true;
     for (uint8_t i = 0; clean && i < count; ++i) {
         uint8_t index = reader.ReadByte();
-        uint32_t length = reader.ReadUInt32();
+        const uint64_t length = reader.ReadVarUInt();
         NetworkReader block(reader.ReadBytes(length), this);
         clean = reader.Ok() && index < behaviours.size() && behaviours[index];
         if (!clean) break;

@@ -49,6 +49,20 @@ uint64_t NetworkReader::ReadUInt64() {
     return v;
 }
 
+uint64_t NetworkReader::ReadVarUInt() {
+    uint64_t v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+        const uint8_t b = ReadByte();
+        if (!Ok()) return 0;
+        // The tenth byte holds one bit only.
+        if (shift == 63 && b > 1) break;
+        v |= static_cast<uint64_t>(b & 0x7f) << shift;
+        if ((b & 0x80) == 0) return v;
+    }
+    _failed = true;
+    return 0;
+}
+
 float NetworkReader::ReadFloat() { return std::bit_cast<float>(ReadUInt32()); }
 
 std::optional<std::string> NetworkReader::ReadString() {

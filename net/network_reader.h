@@ -35,6 +35,8 @@ public:
     int32_t ReadInt32() { return static_cast<int32_t>(ReadUInt32()); }
     uint32_t ReadUInt32();
     uint64_t ReadUInt64();
+    // As NetworkWriter::WriteVarUInt writes it; fails past ten bytes or 64 bits.
+    uint64_t ReadVarUInt();
     float ReadFloat();
     std::optional<std::string> ReadString();
     glm::vec3 ReadVector3();

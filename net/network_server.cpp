@@ -122,10 +122,9 @@ void NetworkServer::SendSpawn(NetworkIdentity& identity, ConnectionId to) {
     writer->WriteVector3(transform.LossyScale());
     writer->WriteByte(static_cast<uint8_t>(identity.Behaviours().size()));
     for (NetworkedComponent* behaviour : identity.Behaviours()) {
-        size_t lengthAt = writer->Size();
-        writer->WriteUInt32(0);
+        const size_t section = writer->BeginSection();
         if (behaviour) behaviour->WriteSyncFull(*writer);
-        writer->PatchUInt32(lengthAt, static_cast<uint32_t>(writer->Size() - lengthAt - 4));
+        writer->EndSection(section);
     }
     SendState(to, *writer, identity.NetId(), "spawn");
 }
@@ -283,10 +282,9 @@ void NetworkServer::SendSyncChanges() {
             for (size_t i = 0; i < behaviours.size(); ++i) {
                 if (!behaviours[i] || !behaviours[i]->HasSyncChanges()) continue;
                 writer->WriteByte(static_cast<uint8_t>(i));
-                size_t lengthAt = writer->Size();
-                writer->WriteUInt32(0);
+                const size_t section = writer->BeginSection();
                 behaviours[i]->WriteSyncChanges(*writer);
-                writer->PatchUInt32(lengthAt, static_cast<uint32_t>(writer->Size() - lengthAt - 4));
+                writer->EndSection(section);
             }
             // Observers cut off here leave the set at their disconnect, not while it is walked.
             for (ConnectionId observer : identity->_observers) SendState(observer, *writer, netId, "changes");
@@ -325,7 +323,7 @@ std::string NetworkServer::KindOf(std::span<const uint8_t> data) const {
             std::string kind = "Sync";
             for (uint8_t b = 0; b < blocks && reader.Ok(); ++b) {
                 const uint8_t index = reader.ReadByte();
-                reader.ReadBytes(reader.ReadUInt32());
+                reader.ReadBytes(reader.ReadVarUInt());
                 const NetworkedComponent* behaviour = identity ? identity->Behaviour(index) : nullptr;
                 kind += b == 0 ? " " : " + ";
                 kind += behaviour ? behaviour->TypeName() + "{" + behaviour->ChangedNames() + "}" : "?";

@@ -26,6 +26,9 @@ public:
     void WriteInt32(int32_t v) { WriteUInt32(static_cast<uint32_t>(v)); }
     void WriteUInt32(uint32_t v);
     void WriteUInt64(uint64_t v);
+    // Seven bits a byte, lowest first, the top bit set on every byte but the last: small
+    // numbers (change masks, lengths) take one byte.
+    void WriteVarUInt(uint64_t v);
     void WriteFloat(float v);
     // uint16 n, then n - 1 bytes: n = 0 is an absent string, n = 1 the empty one.
     // Returns false (and marks the writer failed) for a string that is too long.
@@ -38,8 +41,10 @@ public:
     void WriteQuaternion(const glm::quat& q);
     void WriteBytes(std::span<const uint8_t> bytes);
 
-    // Overwrites four bytes written earlier, for length fields known only later.
-    void PatchUInt32(size_t position, uint32_t v);
+    // A length-prefixed section: BeginSection, write its content, then EndSection with what
+    // BeginSection returned puts the content's length (as a VarUInt) in front of it.
+    size_t BeginSection();
+    void EndSection(size_t section);
 
     // A writer that failed must not be sent: some value could not be encoded.
     bool Failed() const { return _failed; }

@@ -137,7 +137,7 @@ void NetworkedComponent::WriteSyncFull(NetworkWriter& writer) const {
 
 void NetworkedComponent::WriteSyncChanges(NetworkWriter& writer) const {
     for (const auto& level : _syncLevels) {
-        writer.WriteUInt64(level.Dirty);
+        writer.WriteVarUInt(level.Dirty);
         for (size_t bit = 0; bit < level.Vars.size(); ++bit)
             if (level.Dirty & (uint64_t{1} << bit))
                 level.Vars[bit]->Write(writer);
@@ -176,7 +176,7 @@ void NetworkedComponent::ReadSyncFull(NetworkReader& reader) {
 
 void NetworkedComponent::ReadSyncChanges(NetworkReader& reader) {
     for (auto& level : _syncLevels) {
-        uint64_t mask = reader.ReadUInt64();
+        uint64_t mask = reader.ReadVarUInt();
         // Bits past the level's last variable name nothing: the block is not ours.
         if (level.Vars.size() < 64 && (mask >> level.Vars.size()) != 0)
             reader.Fail();

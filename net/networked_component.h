@@ -68,7 +68,7 @@ public:
 
     // Full block: every variable of every class level, base level first.
     void WriteSyncFull(NetworkWriter& writer) const;
-    // Change block: per class level a u64 change mask, then the changed values.
+    // Change block: per class level a varuint change mask, then the changed values.
     void WriteSyncChanges(NetworkWriter& writer) const;
     bool HasSyncChanges() const;
     // The names of the variables with pending changes, comma-separated (for diagnostics).

@@ -590,7 +590,7 @@ TEST(StatsSync, VariablesInOrderAndChangeBits) {
     net::NetworkWriter writer;
     WriteSyncChanges(writer, state, state.DirtyMask);
     net::NetworkWriter expectedBytes;
-    expectedBytes.WriteUInt64(0x280);
+    expectedBytes.WriteVarUInt(0x280);
     expectedBytes.WriteInt16(300);
     expectedBytes.WriteInt16(-6);
     EXPECT_TRUE(std::ranges::equal(writer.Data(), expectedBytes.Data()));

@@ -25,6 +25,14 @@ TEST(NetworkWriter, PrimitivesAreLittleEndianWithoutPadding) {
         {"int32", [](NetworkWriter& w) { w.WriteInt32(-1); }, "ff ff ff ff"},
         {"uint32", [](NetworkWriter& w) { w.WriteUInt32(0x01020304); }, "04 03 02 01"},
         {"uint64", [](NetworkWriter& w) { w.WriteUInt64(0x0102030405060708ull); }, "08 07 06 05 04 03 02 01"},
+        {"varuint below 128", [](NetworkWriter& w) { w.WriteVarUInt(0); w.WriteVarUInt(127); }, "00 7f"},
+        {"varuint 128", [](NetworkWriter& w) { w.WriteVarUInt(128); }, "80 01"},
+        {"varuint all bits", [](NetworkWriter& w) { w.WriteVarUInt(~0ull); }, "ff ff ff ff ff ff ff ff ff 01"},
+        {"short section", [](NetworkWriter& w) {
+             const size_t s = w.BeginSection();
+             w.WriteUInt16(0x0201);
+             w.EndSection(s);
+         }, "02 01 02"},
         {"float", [](NetworkWriter& w) { w.WriteFloat(1.0f); }, "00 00 80 3f"},
         {"vector x y z", [](NetworkWriter& w) { w.WriteVector3({1.0f, 2.0f, -2.0f}); },
          "00 00 80 3f 00 00 00 40 00 00 00 c0"},
@@ -46,6 +54,26 @@ TEST(NetworkWriter, PrimitivesAreLittleEndianWithoutPadding) {
     }
 }
 
+// A section longer than one length byte moves its content over without losing any of it.
+TEST(NetworkWriter, LongSectionKeepsItsContentBehindAWiderLength) {
+    NetworkWriter w;
+    w.WriteByte(0xaa);
+    const size_t s = w.BeginSection();
+    for (int i = 0; i < 300; ++i) w.WriteByte(static_cast<uint8_t>(i));
+    w.EndSection(s);
+    w.WriteByte(0xbb);
+
+    NetworkReader r(w.Data());
+    EXPECT_EQ(r.ReadByte(), 0xaa);
+    EXPECT_EQ(r.ReadVarUInt(), 300u);
+    const auto content = r.ReadBytes(300);
+    ASSERT_EQ(content.size(), 300u);
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(content[i], static_cast<uint8_t>(i)) << i;
+    EXPECT_EQ(r.ReadByte(), 0xbb);
+    EXPECT_TRUE(r.Ok());
+    EXPECT_TRUE(r.AtEnd());
+}
+
 TEST(NetworkWriter, RefusesStringsOf32768BytesOrMore) {
     NetworkWriter writer;
     EXPECT_TRUE(writer.WriteString(std::string(32767, 'a')));
@@ -64,6 +92,8 @@ TEST(NetworkReader, ReadsBackWhatTheWriterWrote) {
     w.WriteInt16(std::numeric_limits<int16_t>::min());
     w.WriteUInt32(0xdeadbeef);
     w.WriteUInt64(~0ull);
+    w.WriteVarUInt(300);
+    w.WriteVarUInt(~0ull);
     w.WriteFloat(-0.5f);
     w.WriteString(std::optional<std::string>());
     w.WriteString(std::string_view(""));
@@ -75,6 +105,8 @@ TEST(NetworkReader, ReadsBackWhatTheWriterWrote) {
     EXPECT_EQ(r.ReadInt16(), std::numeric_limits<int16_t>::min());
     EXPECT_EQ(r.ReadUInt32(), 0xdeadbeefu);
     EXPECT_EQ(r.ReadUInt64(), ~0ull);
+    EXPECT_EQ(r.ReadVarUInt(), 300u);
+    EXPECT_EQ(r.ReadVarUInt(), ~0ull);
     EXPECT_EQ(r.ReadFloat(), -0.5f);
     EXPECT_EQ(r.ReadString(), std::nullopt);
     EXPECT_EQ(r.ReadString(), std::optional<std::string>(""));
@@ -97,6 +129,9 @@ TEST(NetworkReader, ShortOrMalformedInputFailsWithoutReadingPastTheEnd) {
         {"empty for int32", "", [](NetworkReader& r) { r.ReadInt32(); }},
         {"three bytes for int32", "01 02 03", [](NetworkReader& r) { r.ReadInt32(); }},
         {"bool that is neither 0 nor 1", "02", [](NetworkReader& r) { r.ReadBool(); }},
+        {"varuint cut short", "ff ff", [](NetworkReader& r) { r.ReadVarUInt(); }},
+        {"varuint of eleven bytes", "ff ff ff ff ff ff ff ff ff ff 01", [](NetworkReader& r) { r.ReadVarUInt(); }},
+        {"varuint past 64 bits", "ff ff ff ff ff ff ff ff ff 02", [](NetworkReader& r) { r.ReadVarUInt(); }},
         {"string longer than the message", "05 00 61 62", [](NetworkReader& r) { r.ReadString(); }},
         {"string length over the limit", "ff ff 61", [](NetworkReader& r) { r.ReadString(); }},
         {"list count below -1", "fe ff ff ff",
