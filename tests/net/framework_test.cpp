@@ -70,7 +70,7 @@ TEST(SyncedVariables, ChangeBitsFollowDeclarationOrderPerClassLevel) {
 
     d.B.Set(-2);
     d.C.Set("x");
-    EXPECT_EQ(Changes(d), "02 00 00 00 00 00 00 00 fe ff 01 00 00 00 00 00 00 00 02 00 78");
+    EXPECT_EQ(Changes(d), "02 fe ff 01 02 00 78");
 
     NetworkWriter full;
     d.WriteSyncFull(full);
@@ -78,7 +78,7 @@ TEST(SyncedVariables, ChangeBitsFollowDeclarationOrderPerClassLevel) {
 
     d.ClearSyncChanges();
     d.A.Set(5);
-    EXPECT_EQ(Changes(d), "01 00 00 00 00 00 00 00 05 00 00 00 00 00 00 00 00 00")
+    EXPECT_EQ(Changes(d), "01 05 00 00")
         << "unchanged levels send an empty mask";
 }
 
@@ -877,7 +877,7 @@ TEST(ObjectState, AnObserverThatCannotGetAnObjectsStateIsCutOffNeverLeftStale) {
     EXPECT_FALSE(first->IsConnected());
     EXPECT_FALSE(second->IsConnected());
     EXPECT_TRUE(log.Contains("disconnected: the changes of object " + std::to_string(netId) +
-                             " could not be sent (2021 bytes, the limit is 1024)"));
+                             " could not be sent (2012 bytes, the limit is 1024)"));
     // A newcomer cannot be given the object's spawn either.
     NetworkClient* third = connect();
     rig.Step(3);
