@@ -11,6 +11,12 @@
 //   ClientCall  same layout                                                 (server to observers)
 //   TargetCall  same layout                                                 (server to the owner)
 //   Poses      poses of several objects for one connection (net/pose_message.h)
+//   Batch      several reliable messages of one frame to one connection, in order:
+//              per message a varuint length, then the message; never nested
+//              (server to a client; a frame with one message sends it bare)
+//
+// The transport frames every message it carries and the receiver acknowledges every
+// reliable one, so a frame's reliable messages to a peer travel as one Batch.
 
 #include <cstdint>
 
@@ -24,6 +30,7 @@ enum class MessageType : uint8_t {
     ClientCall = 5,
     TargetCall = 6,
     Poses = 7,
+    Batch = 8,
 };
 
 enum SpawnFlags : uint8_t {

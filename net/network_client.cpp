@@ -84,6 +84,27 @@ void NetworkClient::NetworkReceive() {
 
 void NetworkClient::HandleData(std::span<const uint8_t> data) {
     NetworkReader reader(data, this);
+    const bool batch = reader.ReadByte() == static_cast<uint8_t>(MessageType::Batch) && reader.Ok();
+    const bool ok = batch ? HandleBatch(reader) : HandleMessage(data);
+    if (!ok) {
+        ++_counters.Malformed;
+        engine::Log::Warning("Malformed message from the server dropped");
+    }
+}
+
+bool NetworkClient::HandleBatch(NetworkReader& reader) {
+    if (reader.AtEnd()) return false;
+    while (!reader.AtEnd()) {
+        const uint64_t length = reader.ReadVarUInt();
+        const std::span<const uint8_t> message = reader.ReadBytes(length);
+        if (!reader.Ok() || message.empty() || message[0] == static_cast<uint8_t>(MessageType::Batch)) return false;
+        if (!HandleMessage(message)) return false;
+    }
+    return true;
+}
+
+bool NetworkClient::HandleMessage(std::span<const uint8_t> data) {
+    NetworkReader reader(data, this);
     auto type = static_cast<MessageType>(reader.ReadByte());
     bool ok = reader.Ok();
     if (ok) {
@@ -98,10 +119,7 @@ void NetworkClient::HandleData(std::span<const uint8_t> data) {
             default: ok = false;
         }
     }
-    if (!ok) {
-        ++_counters.Malformed;
-        engine::Log::Warning("Malformed message from the server dropped");
-    }
+    return ok;
 }
 
 bool NetworkClient::HandlePoses(NetworkReader& reader) {

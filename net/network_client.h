@@ -64,6 +64,11 @@ public:
 
 private:
     void HandleData(std::span<const uint8_t> data);
+    // One message of any kind but a batch; false when it is malformed.
+    bool HandleMessage(std::span<const uint8_t> data);
+    // The messages of a batch in order; false (and the rest dropped) at the first one that
+    // is malformed or at a broken envelope.
+    bool HandleBatch(NetworkReader& reader);
     bool HandleSpawn(NetworkReader& reader);
     bool HandleDestroy(NetworkReader& reader);
     bool HandleSync(NetworkReader& reader);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "engine/core/guard.h"
 #include "engine/core/log.h"
@@ -133,10 +134,7 @@ void NetworkServer::SendState(ConnectionId to, const NetworkWriter& message, uin
     auto it = _connections.find(to);
     if (it == _connections.end() || it->second.Closing) return;
     const size_t limit = _transport->MaxMessageBytes();
-    if (!message.Failed() && message.Size() <= limit && _transport->Send(to, Channel::Reliable, message.Data())) {
-        if (_tally) _tally->AddDown(KindOf(message.Data()), message.Size());
-        return;
-    }
+    if (!message.Failed() && QueueReliable(to, it->second, message.Data())) return;
     if (!_transport->IsOpen(to)) return;  // gone already; its disconnect follows
     ++_counters.StateNotSent;
     std::string why = message.Failed() ? "a value could not be written"
@@ -212,6 +210,8 @@ NetworkIdentity* NetworkServer::PlayerOf(ConnectionId connection) const {
 void NetworkServer::Disconnect(ConnectionId connection) {
     auto it = _connections.find(connection);
     if (it == _connections.end() || it->second.Closing) return;
+    // What this frame said to it before goes first, as the transport's own disconnect promises.
+    SendBatch(connection, it->second);
     it->second.Closing = true;
     _transport->Disconnect(connection);
 }
@@ -256,12 +256,96 @@ void NetworkServer::SendTo(ConnectionId connection, Channel channel, std::span<c
                              " not sent: the limit is " + std::to_string(_transport->MaxMessageBytes()) + " bytes");
         return;
     }
+    if (channel == Channel::Reliable) {
+        QueueReliable(connection, it->second, data);
+        return;
+    }
     const bool sent = _transport->Send(connection, channel, data);
     if (sent && _tally) _tally->AddDown(KindOf(data), data.size());
     // A peer that is already gone is normal here; only a refused send to an open one is news.
     if (!sent && _transport->IsOpen(connection))
         engine::Log::Warning("Message of " + std::to_string(data.size()) + " bytes to connection " + Text(connection) +
                              " not sent");
+}
+
+namespace {
+
+size_t VarUIntSize(uint64_t v) {
+    size_t size = 1;
+    while (v >= 0x80) {
+        v >>= 7;
+        ++size;
+    }
+    return size;
+}
+
+void AppendVarUInt(std::vector<uint8_t>& out, uint64_t v) {
+    while (v >= 0x80) {
+        out.push_back(static_cast<uint8_t>(v | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+}  // namespace
+
+bool NetworkServer::QueueReliable(ConnectionId id, Connection& connection, std::span<const uint8_t> data) {
+    const size_t limit = _transport->MaxMessageBytes();
+    if (data.size() > limit) return false;
+    const size_t framed = VarUIntSize(data.size()) + data.size();
+    if (connection.PendingCount > 0 && 1 + connection.Pending.size() + framed > limit) SendBatch(id, connection);
+    AppendVarUInt(connection.Pending, data.size());
+    connection.Pending.insert(connection.Pending.end(), data.begin(), data.end());
+    ++connection.PendingCount;
+    if (_tally) _tally->AddDown(KindOf(data), data.size());
+    return true;
+}
+
+void NetworkServer::SendBatch(ConnectionId id, Connection& connection) {
+    if (connection.PendingCount == 0) return;
+    std::vector<uint8_t> body = std::move(connection.Pending);
+    const size_t count = std::exchange(connection.PendingCount, 0);
+    connection.Pending.clear();
+    if (connection.Closing) return;
+    std::span<const uint8_t> message;
+    PooledWriter batch;
+    if (count == 1) {
+        // Alone, a message needs no envelope: skip its length.
+        NetworkReader reader(body);
+        const uint64_t length = reader.ReadVarUInt();
+        message = reader.ReadBytes(length);
+    } else {
+        batch->WriteByte(static_cast<uint8_t>(MessageType::Batch));
+        batch->WriteBytes(body);
+        message = batch->Data();
+    }
+    if (_transport->Send(id, Channel::Reliable, message)) {
+        if (_tally && count > 1) {
+            // The envelope's own bytes: its type and every message's length.
+            size_t framing = 1;
+            NetworkReader reader(body);
+            while (reader.Ok() && !reader.AtEnd()) {
+                const uint64_t length = reader.ReadVarUInt();
+                framing += VarUIntSize(length);
+                reader.ReadBytes(length);
+            }
+            _tally->AddDown("Batch framing", framing);
+        }
+        // The buffer keeps its room for the next frame.
+        body.clear();
+        connection.Pending = std::move(body);
+        return;
+    }
+    if (!_transport->IsOpen(id)) return;  // gone already; its disconnect follows
+    // Reliable messages that cannot go would leave the peer with a stale copy of the game.
+    ++_counters.StateNotSent;
+    engine::Log::Error("Connection " + Text(id) + " disconnected: " + std::to_string(count) +
+                       " messages of one frame could not be sent");
+    Disconnect(id);
+}
+
+void NetworkServer::SendBatches() {
+    for (auto& [id, connection] : _connections) SendBatch(id, connection);
 }
 
 void NetworkServer::SendToObservers(const NetworkIdentity& identity, Channel channel, std::span<const uint8_t> data) {
@@ -303,6 +387,7 @@ void NetworkServer::NetworkSend() {
     }
     // Key changes of this tick: spawns and destroys to the connections concerned.
     if (_interestDirty) RebuildObservers();
+    SendBatches();
     _transport->Flush();
 }
 
@@ -316,6 +401,7 @@ std::string NetworkServer::KindOf(std::span<const uint8_t> data) const {
         }
         case MessageType::Destroy: return "Destroy";
         case MessageType::Poses: return "Poses";
+        case MessageType::Batch: return "Batch";
         case MessageType::Sync: {
             // Sent before the change bits are cleared, so each block names the variables it carries.
             const NetworkIdentity* identity = Find(reader.ReadUInt32());
@@ -349,6 +435,8 @@ std::string NetworkServer::KindOf(std::span<const uint8_t> data) const {
 
 void NetworkServer::NetworkReceive() {
     if (!Active()) return;
+    // What other worlds said after this one's send last frame goes out with this poll.
+    SendBatches();
     using Clock = std::chrono::steady_clock;
     const auto deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(

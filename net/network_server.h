@@ -122,6 +122,10 @@ private:
         double LastOverRate = -1e9;
         // One throttle per kind of line, so one kind cannot hide another.
         std::array<engine::LogThrottle, 6> Log;
+        // Reliable messages of this frame not yet handed to the transport: the body of a
+        // Batch (each message behind its varuint length), and how many it holds.
+        std::vector<uint8_t> Pending;
+        size_t PendingCount = 0;
     };
     enum LogKind : size_t { kOverRate, kNotOwner, kWrongChannel, kArguments, kClientCall, kTargetCall };
 
@@ -143,6 +147,12 @@ private:
     void SendSpawn(NetworkIdentity& identity, ConnectionId to);
     void SendDestroy(uint32_t netId, ConnectionId to);
     void SendSyncChanges();
+    // Appends a reliable message to the connection's batch, handing the batch over first
+    // when the message would make it too long. False when the message is over the limit.
+    bool QueueReliable(ConnectionId id, Connection& connection, std::span<const uint8_t> data);
+    // Hands every connection's batch to the transport (one message each, bare when alone).
+    void SendBatches();
+    void SendBatch(ConnectionId id, Connection& connection);
     void RebuildObservers();
     // What a message is, for the traffic tally.
     std::string KindOf(std::span<const uint8_t> data) const;

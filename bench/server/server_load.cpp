@@ -178,10 +178,17 @@ public:
     uint64_t Corrections = 0;
 
 private:
-    void Read(const std::vector<uint8_t>& data) {
+    void Read(std::span<const uint8_t> data) {
         net::NetworkReader reader(data);
         auto type = static_cast<net::MessageType>(reader.ReadByte());
-        if (type == net::MessageType::Spawn) {
+        if (type == net::MessageType::Batch) {
+            while (reader.Ok() && !reader.AtEnd()) {
+                const uint64_t length = reader.ReadVarUInt();
+                const std::span<const uint8_t> message = reader.ReadBytes(length);
+                if (reader.Ok())
+                    Read(message);
+            }
+        } else if (type == net::MessageType::Spawn) {
             uint32_t netId = reader.ReadUInt32();
             std::optional<std::string> templateId = reader.ReadString();
             uint8_t flags = reader.ReadByte();
