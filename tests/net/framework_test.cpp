@@ -214,6 +214,97 @@ TEST_F(Framework, CallArgumentsTravelInOrderAfterTheCallHeader) {
     EXPECT_EQ(Hex(events[0].Data), Hex(header.Data()) + " 09 00 00 00 06 00 41 42 43 31 32 fe ff 01");
 }
 
+// The header of a call on component 0 of `netId`.
+std::string CallHeader(MessageType type, uint32_t netId, uint32_t callId) {
+    NetworkWriter w;
+    w.WriteByte(static_cast<uint8_t>(type));
+    w.WriteUInt32(netId);
+    w.WriteByte(0);
+    w.WriteUInt32(callId);
+    return Hex(w.Data());
+}
+
+TEST_F(Framework, AFramesReliableMessagesToAPeerTravelAsOneBatchInOrder) {
+    auto raw = _network.CreateClient();
+    raw->Connect("", _rig.Server->Port());
+    _rig.Step(2);
+    std::vector<TransportEvent> events;
+    raw->Poll(events);
+    auto* player = ServerPlayer(0);
+    ASSERT_NE(player, nullptr);
+    player->TargetHello(1);
+    player->RpcPing("x");
+    player->TargetHello(2);
+    _rig.Step(1);
+    events.clear();
+    raw->Poll(events);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].Channel, Channel::Reliable);
+    const std::string hello = CallHeader(MessageType::TargetCall, player->NetId(), TestPlayer::kTargetHello.Id());
+    const std::string ping = CallHeader(MessageType::ClientCall, player->NetId(), TestPlayer::kRpcPing.Id());
+    // Each message behind its length: 12 bytes for a hello, 13 for the ping.
+    EXPECT_EQ(Hex(events[0].Data),
+              "08 0c " + hello + " 01 00 0d " + ping + " 02 00 78 0c " + hello + " 02 00");
+}
+
+TEST(Batches, NeverOutgrowTheTransportsLimitAndKeepTheirOrder) {
+    TransportSettings small;
+    small.MaxPacketBytes = 100;
+    MemoryNetwork network(1, small);
+    Rig rig(network.CreateServer());
+    ASSERT_TRUE(rig.Server->Start(0));
+    auto& client = rig.AddClient(network.CreateClient());
+    ASSERT_TRUE(client.Connect("", rig.Server->Port()));
+    rig.Step(3);
+    auto* player = Rig::On<TestPlayer>(rig.Server->PlayerOf(rig.Server->Connections().at(0)));
+    ASSERT_NE(player, nullptr);
+    // Twelve bytes each and one of length: eight to a message of a hundred bytes at most.
+    std::vector<int16_t> sent;
+    for (int16_t i = 0; i < 30; ++i) {
+        player->TargetHello(i);
+        sent.push_back(i);
+    }
+    rig.Step(2);
+    ASSERT_TRUE(client.IsConnected());
+    auto* copy = Rig::On<TestPlayer>(client.Find(player->NetId()));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Hellos, sent);
+    EXPECT_EQ(client.Counters().Malformed, 0u);
+}
+
+TEST_F(Framework, BrokenBatchesAreCountedAndStopAtTheirFirstBadMessage) {
+    Connect();
+    _rig.Step(3);
+    auto* player = ServerPlayer(0);
+    ASSERT_NE(player, nullptr);
+    const std::string hello =
+        CallHeader(MessageType::TargetCall, player->NetId(), TestPlayer::kTargetHello.Id()) + " 07 00";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<int16_t> hellos;  // what the copy has run afterwards
+    };
+    const Case cases[] = {
+        {"no message", "08", {}},
+        {"a length past the end", "08 0d " + hello, {}},
+        {"an empty message", "08 00", {}},
+        {"a batch in a batch", "08 0e 08 0c " + hello, {}},
+        {"a good message, then an unknown one", "08 0c " + hello + " 01 63 0c " + hello, {7}},
+        {"a good message, then a cut one", "08 0c " + hello + " 0b " + hello.substr(0, hello.size() - 3), {7}},
+    };
+    for (const Case& c : cases) {
+        auto* copy = Copy<TestPlayer>(0, player);
+        ASSERT_NE(copy, nullptr) << c.name;
+        copy->Hellos.clear();
+        const uint64_t before = _rig.Clients[0]->Counters().Malformed;
+        engine::LogCapture log;
+        _rig.Server->SendTo(ConnectionOf(0), Channel::Reliable, test::Bytes(c.bytes));
+        _rig.Step(2);
+        EXPECT_EQ(_rig.Clients[0]->Counters().Malformed, before + 1) << c.name;
+        EXPECT_EQ(copy->Hellos, c.hellos) << c.name;
+    }
+}
+
 TEST_F(Framework, ClientCallsReachEveryObserverAndTargetedCallsTheOwnerOnly) {
     Connect();
     Connect();
