@@ -1,8 +1,9 @@
 #pragma once
 // The framework's own messages. Each starts with one type byte.
 //
-//   Spawn      netId u32, template string, flags byte (1 owned, 2 local player),
-//              world position vector, rotation quaternion, scale vector,
+//   Spawn      netId u32, template string, flags byte (1 owned, 2 local player,
+//              4 unit scale), world position vector, rotation quaternion,
+//              scale vector (left out with flag 4: most objects are not scaled),
 //              behaviour count byte, then per behaviour: varuint length, full block
 //   Destroy    netId u32
 //   Sync       netId u32, count byte, then per behaviour: index byte, varuint length, change block
@@ -36,6 +37,7 @@ enum class MessageType : uint8_t {
 enum SpawnFlags : uint8_t {
     kSpawnOwned = 1,
     kSpawnLocalPlayer = 2,
+    kSpawnUnitScale = 4,
 };
 
 }  // namespace net

@@ -148,7 +148,7 @@ bool NetworkClient::HandleSpawn(NetworkReader& reader) {
     uint8_t flags = reader.ReadByte();
     glm::vec3 position = reader.ReadVector3();
     glm::quat rotation = reader.ReadQuaternion();
-    glm::vec3 scale = reader.ReadVector3();
+    glm::vec3 scale = (flags & kSpawnUnitScale) ? glm::vec3(1.0f) : reader.ReadVector3();
     uint8_t count = reader.ReadByte();
     if (!reader.Ok() || netId == 0 || _spawned.count(netId)) return false;
     if (!engine::IsFinite(position) || !engine::IsFinite(rotation) || !engine::IsFinite(scale) ||

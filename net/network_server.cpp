@@ -115,12 +115,15 @@ void NetworkServer::SendSpawn(NetworkIdentity& identity, ConnectionId to) {
         auto it = _connections.find(to);
         if (it != _connections.end() && it->second.Player.Get() == &identity) flags |= kSpawnLocalPlayer;
     }
-    writer->WriteByte(flags);
     // World pose: clients place spawned objects at their scene root.
     auto& transform = identity.GetTransform();
+    const glm::vec3 scale = transform.LossyScale();
+    const bool unitScale = scale == glm::vec3(1.0f);
+    if (unitScale) flags |= kSpawnUnitScale;
+    writer->WriteByte(flags);
     writer->WriteVector3(transform.Position());
     writer->WriteQuaternion(transform.Rotation());
-    writer->WriteVector3(transform.LossyScale());
+    if (!unitScale) writer->WriteVector3(scale);
     writer->WriteByte(static_cast<uint8_t>(identity.Behaviours().size()));
     for (NetworkedComponent* behaviour : identity.Behaviours()) {
         const size_t section = writer->BeginSection();

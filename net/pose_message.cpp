@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "net/messages.h"
 
@@ -11,7 +12,8 @@ namespace {
 constexpr float kUnitsPerStep = 0.01f;
 constexpr float kHalfSqrt2 = 0.70710678f;  // no other component of a unit quaternion exceeds this
 constexpr uint32_t kComponentSteps = 1023;
-constexpr uint16_t kSentLastTick = 0x8000;
+constexpr uint64_t kSentLastTick = 1;
+constexpr uint64_t kMaxAgeField = (uint64_t{kMaxPoseAgeMs} << 1) | kSentLastTick;
 
 int16_t PackCoordinate(float v) {
     if (!std::isfinite(v))
@@ -100,9 +102,9 @@ void WritePoseMessage(NetworkWriter& writer, uint32_t timeMs, std::span<const Po
     writer.WriteUInt32(timeMs);
     writer.WriteByte(static_cast<uint8_t>(count));
     for (size_t i = 0; i < count; ++i) {
-        writer.WriteUInt32(entries[i].NetId);
-        uint16_t age = std::min(entries[i].AgeMs, kMaxPoseAgeMs);
-        writer.WriteUInt16(static_cast<uint16_t>(age | (entries[i].SentLastTick ? kSentLastTick : 0)));
+        writer.WriteVarUInt(entries[i].NetId);
+        const uint64_t age = std::min(entries[i].AgeMs, kMaxPoseAgeMs);
+        writer.WriteVarUInt((age << 1) | (entries[i].SentLastTick ? kSentLastTick : 0));
         Write(writer, entries[i].Pose);
     }
 }
@@ -113,12 +115,13 @@ bool ReadPoseMessage(NetworkReader& reader, uint32_t& timeMs, std::vector<PoseEn
     uint8_t count = reader.ReadByte();
     for (uint8_t i = 0; i < count && reader.Ok(); ++i) {
         PoseEntry entry;
-        entry.NetId = reader.ReadUInt32();
-        uint16_t age = reader.ReadUInt16();
-        entry.AgeMs = age & kMaxPoseAgeMs;
+        const uint64_t netId = reader.ReadVarUInt();
+        const uint64_t age = reader.ReadVarUInt();
+        entry.NetId = static_cast<uint32_t>(netId);
+        entry.AgeMs = static_cast<uint16_t>((age >> 1) & kMaxPoseAgeMs);
         entry.SentLastTick = (age & kSentLastTick) != 0;
         entry.Pose = Read<PackedPose>(reader);
-        if (entry.NetId == 0)
+        if (netId == 0 || netId > UINT32_MAX || age > kMaxAgeField)
             reader.Fail();
         entries.push_back(entry);
     }

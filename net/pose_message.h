@@ -10,18 +10,22 @@
 //                10-19 and 0-9 the other three in index order, each
 //                round((v / sqrt(1/2) + 1) / 2 * 1023)
 //   Poses        type byte, uint32 sender time in milliseconds, count byte,
-//                then per object: netId uint32, uint16 age, packed pose
+//                then per object: netId varuint, age varuint, packed pose
 //                                                                (server to a client)
-//                age bits 0-14: how many milliseconds before the sender time
-//                the object took this pose (a reported move arrives between
-//                two ticks); bit 15: the object was in the previous tick's
-//                message too. Objects that stand still are left out, so
-//                without it the receiver knows the object stood still until
-//                just before; with it, a gap since its last pose means poses
-//                were lost.
+//                age, at most 0xffff: bits 1-15 how many milliseconds before
+//                the sender time the object took this pose (a reported move
+//                arrives between two ticks); bit 0: the object was in the
+//                previous tick's message too. Objects that stand still are
+//                left out, so without it the receiver knows the object stood
+//                still until just before; with it, a gap since its last pose
+//                means poses were lost.
+//                (varuint as in net/messages.h: an age below 64 ms takes one
+//                byte, a netId below 16384 two)
 //
 // A centimetre and a sixth of a degree are below what interpolation between
-// poses shows, and a pose takes 10 bytes instead of 28.
+// poses shows, and a pose takes 10 bytes instead of 28; the poses of every
+// mech a client sees go to it each network tick, so each byte of an entry
+// counts.
 
 #include <cstdint>
 #include <span>

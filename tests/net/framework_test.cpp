@@ -618,6 +618,32 @@ TEST_F(Framework, ObjectsDestroyedThroughTheWorldLeaveEveryObserver) {
     EXPECT_EQ(client.Find(netId), nullptr);
 }
 
+TEST_F(Framework, SpawnsPlaceObjectsWithTheirScaleWhichUnscaledOnesLeaveOut) {
+    auto& client = Connect();
+    _rig.Step(3);
+    struct Case {
+        const char* name;
+        glm::vec3 scale;
+    };
+    const Case cases[] = {
+        {"unscaled", glm::vec3(1.0f)},
+        {"scaled", glm::vec3(2.0f, 1.0f, 0.5f)},
+        {"one axis off by a hair", glm::vec3(1.0f, 1.0f, 1.0001f)},
+    };
+    for (const Case& c : cases) {
+        auto& mech = BuildMech(_rig.ServerWorld());
+        mech.GetTransform().SetLocalPosition({3.0f, 1.0f, -4.0f});
+        mech.GetTransform().SetLocalScale(c.scale);
+        ASSERT_TRUE(_rig.Server->Spawn(mech)) << c.name;
+        _rig.Step(2);
+        const NetworkIdentity* copy = client.Find(mech.GetComponent<NetworkIdentity>()->NetId());
+        ASSERT_NE(copy, nullptr) << c.name;
+        EXPECT_EQ(copy->GetTransform().LossyScale(), c.scale) << c.name;
+        EXPECT_EQ(copy->GetTransform().Position(), glm::vec3(3.0f, 1.0f, -4.0f)) << c.name;
+    }
+    EXPECT_EQ(client.Counters().Malformed, 0u);
+}
+
 TEST_F(Framework, ObjectsOfAnotherWorldAreServedToo) {
     // A match may run in a world of its own while the server sits in the lobby's.
     engine::ManualClock matchClock;

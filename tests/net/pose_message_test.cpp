@@ -23,8 +23,8 @@ TEST(PoseMessage, GoldenBytes) {
     WritePoseMessage(writer, 1234, entries);
     EXPECT_EQ(Hex(writer.Data()),
               "07 d2 04 00 00 02 "
-              "07 00 00 00 28 80 96 00 6c 00 1f ff 00 02 08 e0 "
-              "2c 01 00 00 00 00 00 00 00 00 00 00 00 02 08 60");
+              "07 51 96 00 6c 00 1f ff 00 02 08 e0 "
+              "ac 02 00 00 00 00 00 00 00 00 02 08 60");
 
     NetworkReader reader(writer.Data());
     ASSERT_EQ(static_cast<MessageType>(reader.ReadByte()), MessageType::Poses);
@@ -41,6 +41,43 @@ TEST(PoseMessage, GoldenBytes) {
     EXPECT_FALSE(read[1].SentLastTick);
 }
 
+// Numbers at the edges of their byte counts come back as they went; an age past the
+// field is sent as the largest one.
+TEST(PoseMessage, NetIdsAndAgesRoundTripAtTheEdgesOfTheirLengths) {
+    struct Case {
+        uint32_t netId;
+        uint16_t age;
+        bool sentLastTick;
+        uint16_t readAge;
+        size_t entryBytes;  // netId and age, before the pose's ten
+    };
+    const Case cases[] = {
+        {1, 0, false, 0, 2},
+        {127, 63, true, 63, 2},
+        {128, 64, false, 64, 4},
+        {16383, 8191, true, 8191, 4},
+        {16384, 8192, false, 8192, 6},
+        {UINT32_MAX, kMaxPoseAgeMs, true, kMaxPoseAgeMs, 8},
+        {5, 40000, true, kMaxPoseAgeMs, 4},
+    };
+    for (const Case& c : cases) {
+        const PoseEntry entry{c.netId, c.age, c.sentLastTick, PackedPose::Pack({1, 2, 3}, glm::quat(1, 0, 0, 0))};
+        NetworkWriter writer;
+        WritePoseMessage(writer, 99, std::span(&entry, 1));
+        EXPECT_EQ(writer.Size(), 6 + c.entryBytes + 10) << c.netId;
+        NetworkReader reader(writer.Data());
+        reader.ReadByte();
+        uint32_t time = 0;
+        std::vector<PoseEntry> read;
+        ASSERT_TRUE(ReadPoseMessage(reader, time, read)) << c.netId;
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].NetId, c.netId);
+        EXPECT_EQ(read[0].AgeMs, c.readAge) << c.netId;
+        EXPECT_EQ(read[0].SentLastTick, c.sentLastTick) << c.netId;
+        EXPECT_EQ(read[0].Pose, entry.Pose);
+    }
+}
+
 TEST(PoseMessage, MalformedMessagesAreRefusedWhole) {
     struct Case {
         const char* name;
@@ -49,9 +86,12 @@ TEST(PoseMessage, MalformedMessagesAreRefusedWhole) {
     const Case cases[] = {
         {"empty", ""},
         {"count beyond the bytes", "d2 04 00 00 01"},
-        {"entry cut short", "d2 04 00 00 01 07 00 00 00 28 80 96 00"},
+        {"entry cut short", "d2 04 00 00 01 07 51 96 00"},
         {"bytes left over", "d2 04 00 00 00 ff"},
-        {"netId 0", "d2 04 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 02 08 e0"},
+        {"netId 0", "d2 04 00 00 01 00 51 00 00 00 00 00 00 00 02 08 e0"},
+        {"netId past 32 bits", "d2 04 00 00 01 80 80 80 80 10 51 00 00 00 00 00 00 00 02 08 e0"},
+        {"age past its 15 bits", "d2 04 00 00 01 07 80 80 04 00 00 00 00 00 00 00 02 08 e0"},
+        {"netId without its last byte", "d2 04 00 00 01 87"},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = Bytes(c.bytes);
