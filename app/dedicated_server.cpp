@@ -140,7 +140,10 @@ bool DedicatedServer::Start() {
     }
     auto transport = std::make_unique<net::EnetServerTransport>(_options.Transport);
     _transport = transport.get();
-    _server = &_world.AddSystem(std::make_unique<net::NetworkServer>(std::move(transport)));
+    // The match worlds run after the lobby's; Frame flushes once after all of them.
+    net::ServerSettings serverSettings;
+    serverSettings.FlushInNetworkSend = false;
+    _server = &_world.AddSystem(std::make_unique<net::NetworkServer>(std::move(transport), serverSettings));
     _server->PlayerFactory = [this](net::ConnectionId) { return &lobby::MirrorLobby::BuildPlayerObject(_world); };
     lobbySettings.MaxMmrDifToMatch = _ratings->Settings().MaxMmrDifToMatch;
     _hosting = std::make_unique<MatchHosting>(_clock, _world, *_server, _webRequestsManager, _catalogue, _maps,
@@ -220,6 +223,8 @@ bool DedicatedServer::Listening() const { return _server && _server->Active(); }
 void DedicatedServer::Frame() {
     _world.Frame();
     if (_hosting) _hosting->Frame();
+    // What the lobby and every match had for a peer this frame, in one datagram.
+    if (_server) _server->Flush();
 }
 
 int DedicatedServer::Run(const std::atomic<bool>& stopRequested) {

@@ -390,6 +390,11 @@ void NetworkServer::NetworkSend() {
     }
     // Key changes of this tick: spawns and destroys to the connections concerned.
     if (_interestDirty) RebuildObservers();
+    if (_settings.FlushInNetworkSend) Flush();
+}
+
+void NetworkServer::Flush() {
+    if (!Active()) return;
     SendBatches();
     _transport->Flush();
 }

@@ -42,6 +42,10 @@ struct ServerSettings {
     double ReceiveMillisecondsPerFrame = 2.0;
     // Repeated log lines about one connection: one line per window, then a count.
     double LogWindowSeconds = 10.0;
+    // Whether NetworkSend hands the frame's messages to the transport. A host that runs
+    // further worlds after this one turns it off and calls Flush once all of them have run,
+    // so what a frame has for a peer leaves in one datagram.
+    bool FlushInNetworkSend = true;
 };
 
 struct ServerCounters {
@@ -94,6 +98,8 @@ public:
 
     void NetworkReceive() override;
     void NetworkSend() override;
+    // Hands every message sent so far to the transport and pushes it out.
+    void Flush();
 
     // ---- framework side ----
     void SendTo(ConnectionId connection, Channel channel, std::span<const uint8_t> data);

@@ -275,7 +275,10 @@ public:
             _memory = std::make_unique<net::MemoryNetwork>(1, settings);
             transport = _memory->CreateServer();
         }
-        _server = &_lobby->AddSystem(std::make_unique<net::NetworkServer>(std::move(transport)));
+        // As the dedicated server: one flush once every world has run its frame.
+        net::ServerSettings serverSettings;
+        serverSettings.FlushInNetworkSend = false;
+        _server = &_lobby->AddSystem(std::make_unique<net::NetworkServer>(std::move(transport), serverSettings));
         _server->PlayerFactory = [this](net::ConnectionId) {
             // Connections join the matches in the order they arrive, six to a match.
             size_t match = std::min(_joined++ / kMechsPerMatch, _matches.size() - 1);
@@ -466,6 +469,7 @@ private:
         _lobby->Frame();
         for (auto& match : _matches)
             match->World->Frame();
+        _server->Flush();
     }
 
     // Frames of every world; the server's part is timed per tick into `cpu` when given.

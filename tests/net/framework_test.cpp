@@ -247,6 +247,48 @@ TEST_F(Framework, AFramesReliableMessagesToAPeerTravelAsOneBatchInOrder) {
               "08 0c " + hello + " 01 00 0d " + ping + " 02 00 78 0c " + hello + " 02 00");
 }
 
+// A host that runs a match world after the lobby's flushes once after both: what the two
+// worlds had for a peer in one frame leaves as one message.
+TEST(Batches, AHostThatFlushesAtTheFrameEndSendsWhatEveryWorldSaidAsOne) {
+    MemoryNetwork network;
+    ServerSettings settings;
+    settings.FlushInNetworkSend = false;
+    Rig rig(network.CreateServer(), settings);
+    ASSERT_TRUE(rig.Server->Start(0));
+    auto raw = network.CreateClient();
+    raw->Connect("", rig.Server->Port());
+    rig.Step(2);
+    rig.Server->Flush();
+    std::vector<TransportEvent> events;
+    raw->Poll(events);
+    auto* player = Rig::On<TestPlayer>(rig.Server->PlayerOf(rig.Server->Connections().at(0)));
+    ASSERT_NE(player, nullptr);
+
+    engine::ManualClock matchClock;
+    engine::World matchWorld(matchClock, 2);
+    auto& mech = BuildMech(matchWorld);
+    player->Score.Set(5);
+    rig.Step(1, 0.2);  // the lobby's frame, which publishes the change
+    ASSERT_TRUE(rig.Server->Spawn(mech));  // the match's frame
+    events.clear();
+    raw->Poll(events);
+    EXPECT_TRUE(events.empty()) << "nothing leaves before the host flushes";
+
+    rig.Server->Flush();
+    raw->Poll(events);
+    ASSERT_EQ(events.size(), 1u);
+    NetworkReader reader(events[0].Data);
+    EXPECT_EQ(reader.ReadByte(), static_cast<uint8_t>(MessageType::Batch));
+    std::vector<uint8_t> types;
+    while (reader.Ok() && !reader.AtEnd()) {
+        const auto message = reader.ReadBytes(reader.ReadVarUInt());
+        if (!message.empty()) types.push_back(message[0]);
+    }
+    EXPECT_TRUE(reader.Ok());
+    EXPECT_EQ(types, (std::vector<uint8_t>{static_cast<uint8_t>(MessageType::Sync),
+                                           static_cast<uint8_t>(MessageType::Spawn)}));
+}
+
 TEST(Batches, NeverOutgrowTheTransportsLimitAndKeepTheirOrder) {
     TransportSettings small;
     small.MaxPacketBytes = 100;
