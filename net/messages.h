@@ -1,14 +1,14 @@
 #pragma once
 // The framework's own messages. Each starts with one type byte.
 //
-//   Spawn      netId u32, template string, flags byte (1 owned, 2 local player,
+//   Spawn      netId varuint, template string, flags byte (1 owned, 2 local player,
 //              4 unit scale), world position vector, rotation quaternion,
 //              scale vector (left out with flag 4: most objects are not scaled),
 //              behaviour count byte, then per behaviour: varuint length, full block
-//   Destroy    netId u32
-//   Sync       netId u32, count byte, then per behaviour: index byte, varuint length, change block
+//   Destroy    netId varuint
+//   Sync       netId varuint, count byte, then per behaviour: index byte, varuint length, change block
 //              (varuint: seven bits a byte, lowest first, top bit set on all but the last)
-//   Command    netId u32, behaviour index byte, call id u32, arguments    (client to server)
+//   Command    netId varuint, behaviour index byte, call id u32, arguments    (client to server)
 //   ClientCall  same layout                                                 (server to observers)
 //   TargetCall  same layout                                                 (server to the owner)
 //   Poses      poses of several objects for one connection (net/pose_message.h)

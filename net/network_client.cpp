@@ -143,7 +143,7 @@ bool NetworkClient::HandlePoses(NetworkReader& reader) {
 }
 
 bool NetworkClient::HandleSpawn(NetworkReader& reader) {
-    uint32_t netId = reader.ReadUInt32();
+    uint32_t netId = reader.ReadVarUInt32();
     std::string templateId = reader.ReadString().value_or("");
     uint8_t flags = reader.ReadByte();
     glm::vec3 position = reader.ReadVector3();
@@ -215,7 +215,7 @@ bool NetworkClient::HandleSpawn(NetworkReader& reader) {
 }
 
 bool NetworkClient::HandleDestroy(NetworkReader& reader) {
-    uint32_t netId = reader.ReadUInt32();
+    uint32_t netId = reader.ReadVarUInt32();
     if (!reader.Ok() || !reader.AtEnd()) return false;
     NetworkIdentity* identity = Find(netId);
     if (!identity) {
@@ -228,7 +228,7 @@ bool NetworkClient::HandleDestroy(NetworkReader& reader) {
 }
 
 bool NetworkClient::HandleSync(NetworkReader& reader) {
-    uint32_t netId = reader.ReadUInt32();
+    uint32_t netId = reader.ReadVarUInt32();
     uint8_t count = reader.ReadByte();
     if (!reader.Ok()) return false;
     NetworkIdentity* identity = Find(netId);
@@ -258,7 +258,7 @@ bool NetworkClient::HandleSync(NetworkReader& reader) {
 }
 
 bool NetworkClient::HandleCall(MessageType type, NetworkReader& reader) {
-    uint32_t netId = reader.ReadUInt32();
+    uint32_t netId = reader.ReadVarUInt32();
     uint8_t index = reader.ReadByte();
     const CallInfo* call = CallRegistry::Find(reader.ReadUInt32());
     if (!reader.Ok() || !call || MessageTypeOf(call->Kind) != type) return false;

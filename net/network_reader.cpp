@@ -63,6 +63,15 @@ uint64_t NetworkReader::ReadVarUInt() {
     return 0;
 }
 
+uint32_t NetworkReader::ReadVarUInt32() {
+    const uint64_t v = ReadVarUInt();
+    if (v > UINT32_MAX) {
+        _failed = true;
+        return 0;
+    }
+    return static_cast<uint32_t>(v);
+}
+
 float NetworkReader::ReadFloat() { return std::bit_cast<float>(ReadUInt32()); }
 
 std::optional<std::string> NetworkReader::ReadString() {

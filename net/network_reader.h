@@ -37,6 +37,8 @@ public:
     uint64_t ReadUInt64();
     // As NetworkWriter::WriteVarUInt writes it; fails past ten bytes or 64 bits.
     uint64_t ReadVarUInt();
+    // A varuint that must fit 32 bits (network ids); a larger one fails the reader.
+    uint32_t ReadVarUInt32();
     float ReadFloat();
     std::optional<std::string> ReadString();
     glm::vec3 ReadVector3();

@@ -107,7 +107,7 @@ bool NetworkServer::Spawn(engine::GameObject& object, ConnectionId owner) {
 void NetworkServer::SendSpawn(NetworkIdentity& identity, ConnectionId to) {
     PooledWriter writer;
     writer->WriteByte(static_cast<uint8_t>(MessageType::Spawn));
-    writer->WriteUInt32(identity.NetId());
+    writer->WriteVarUInt(identity.NetId());
     writer->WriteString(identity.TemplateId());
     uint8_t flags = 0;
     if (identity._owner == to) {
@@ -150,7 +150,7 @@ void NetworkServer::SendState(ConnectionId to, const NetworkWriter& message, uin
 void NetworkServer::SendDestroy(uint32_t netId, ConnectionId to) {
     PooledWriter writer;
     writer->WriteByte(static_cast<uint8_t>(MessageType::Destroy));
-    writer->WriteUInt32(netId);
+    writer->WriteVarUInt(netId);
     SendTo(to, Channel::Reliable, writer->Data());
 }
 
@@ -364,7 +364,7 @@ void NetworkServer::SendSyncChanges() {
         if (!identity->_observers.empty()) {
             PooledWriter writer;
             writer->WriteByte(static_cast<uint8_t>(MessageType::Sync));
-            writer->WriteUInt32(netId);
+            writer->WriteVarUInt(netId);
             writer->WriteByte(changed);
             for (size_t i = 0; i < behaviours.size(); ++i) {
                 if (!behaviours[i] || !behaviours[i]->HasSyncChanges()) continue;
@@ -404,7 +404,7 @@ std::string NetworkServer::KindOf(std::span<const uint8_t> data) const {
     const auto type = static_cast<MessageType>(reader.ReadByte());
     switch (type) {
         case MessageType::Spawn: {
-            reader.ReadUInt32();
+            reader.ReadVarUInt32();
             return "Spawn " + reader.ReadString().value_or("?");
         }
         case MessageType::Destroy: return "Destroy";
@@ -412,7 +412,7 @@ std::string NetworkServer::KindOf(std::span<const uint8_t> data) const {
         case MessageType::Batch: return "Batch";
         case MessageType::Sync: {
             // Sent before the change bits are cleared, so each block names the variables it carries.
-            const NetworkIdentity* identity = Find(reader.ReadUInt32());
+            const NetworkIdentity* identity = Find(reader.ReadVarUInt32());
             const uint8_t blocks = reader.ReadByte();
             std::string kind = "Sync";
             for (uint8_t b = 0; b < blocks && reader.Ok(); ++b) {
@@ -427,7 +427,7 @@ std::string NetworkServer::KindOf(std::span<const uint8_t> data) const {
         case MessageType::Command:
         case MessageType::ClientCall:
         case MessageType::TargetCall: {
-            reader.ReadUInt32();
+            reader.ReadVarUInt32();
             reader.ReadByte();
             const CallInfo* call = CallRegistry::Find(reader.ReadUInt32());
             const char* label = type == MessageType::Command      ? "Command "
@@ -598,7 +598,7 @@ void NetworkServer::HandleData(ConnectionId id, Channel channel, std::span<const
     ++_counters.Malformed;
     if (reader.Ok() && (type == MessageType::ClientCall || type == MessageType::TargetCall)) {
         // Client calls run on clients only; one that arrives here is refused.
-        reader.ReadUInt32();
+        reader.ReadVarUInt32();
         reader.ReadByte();
         const CallInfo* call = CallRegistry::Find(reader.ReadUInt32());
         if (reader.Ok() && call && call->Kind != CallKind::Command)
@@ -611,7 +611,7 @@ void NetworkServer::HandleData(ConnectionId id, Channel channel, std::span<const
 }
 
 void NetworkServer::HandleCommand(ConnectionId id, Connection& connection, Channel channel, NetworkReader& reader) {
-    uint32_t netId = reader.ReadUInt32();
+    uint32_t netId = reader.ReadVarUInt32();
     uint8_t index = reader.ReadByte();
     const CallInfo* call = CallRegistry::Find(reader.ReadUInt32());
     if (!reader.Ok() || !call || call->Kind != CallKind::Command) {

@@ -117,7 +117,7 @@ public:
             return;
         PooledWriter writer;
         writer->WriteByte(static_cast<uint8_t>(MessageTypeOf(K)));
-        writer->WriteUInt32(self.NetId());
+        writer->WriteVarUInt(self.NetId());
         writer->WriteByte(self.ComponentIndex());
         writer->WriteUInt32(_id);
         (Write(*writer, args), ...);

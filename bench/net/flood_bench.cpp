@@ -65,7 +65,7 @@ void Flood(uint16_t port, std::atomic<bool>& running, std::atomic<uint64_t>& sen
     EnetClientTransport client(TransportSettings{}, "127.0.4.1");
     NetworkWriter w;
     w.WriteByte(static_cast<uint8_t>(MessageType::Command));
-    w.WriteUInt32(123456);
+    w.WriteVarUInt(123456);
     w.WriteByte(0);
     w.WriteUInt32(Walker::kCmdNudge.Id());
     w.WriteVector3({1, 2, 3});

@@ -158,7 +158,7 @@ public:
         engine::Quaternion rotation = glm::angleAxis(std::atan2(heading.x, heading.z), engine::kVectorUp);
         _writer.Reset();
         _writer.WriteByte(static_cast<uint8_t>(net::MessageType::Command));
-        _writer.WriteUInt32(_mech);
+        _writer.WriteVarUInt(_mech);
         _writer.WriteByte(_moverIndex);
         _writer.WriteUInt32(mech::MovementController::kCmdMove.Id());
         net::Write(_writer, net::PackedPose::Pack(position, rotation));
@@ -189,14 +189,14 @@ private:
                     Read(message);
             }
         } else if (type == net::MessageType::Spawn) {
-            uint32_t netId = reader.ReadUInt32();
+            uint32_t netId = reader.ReadVarUInt32();
             std::optional<std::string> templateId = reader.ReadString();
             uint8_t flags = reader.ReadByte();
             if (reader.Ok() && (flags & net::kSpawnOwned) &&
                 templateId == mech::PlayerMechController::kTemplateId)
                 _mech = netId;
         } else if (type == net::MessageType::TargetCall) {
-            uint32_t netId = reader.ReadUInt32();
+            uint32_t netId = reader.ReadVarUInt32();
             reader.ReadByte();
             uint32_t call = reader.ReadUInt32();
             if (netId != _mech || call != mech::MovementController::kTargetCorrectPose.Id())

@@ -152,7 +152,7 @@ void SendCommand(Harness& h, const uint8_t* payload, size_t size) {
     uint32_t netId = payload[1] < objects.size() ? objects[payload[1]] : payload[1];
     net::NetworkWriter w;
     w.WriteByte(static_cast<uint8_t>(net::MessageType::Command));
-    w.WriteUInt32(netId);
+    w.WriteVarUInt(netId);
     w.WriteByte(payload[2] % 8);
     uint32_t call = calls[payload[0] % calls.size()];
     w.WriteUInt32(call);
@@ -176,7 +176,7 @@ void SendMoves(Harness& h, const uint8_t* payload, size_t size) {
         at += engine::Vector3(offset[0], offset[1], offset[2]) * 0.001f;
         net::NetworkWriter w;
         w.WriteByte(static_cast<uint8_t>(net::MessageType::Command));
-        w.WriteUInt32(movement->NetId());
+        w.WriteVarUInt(movement->NetId());
         w.WriteByte(movement->ComponentIndex());
         w.WriteUInt32(MovementController::kCmdMove.Id());
         net::Write(w, net::PackedPose::Pack(at, engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f)));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -208,7 +209,7 @@ TEST_F(Framework, CallArgumentsTravelInOrderAfterTheCallHeader) {
     ASSERT_EQ(events.size(), 1u);
     NetworkWriter header;
     header.WriteByte(static_cast<uint8_t>(MessageType::TargetCall));
-    header.WriteUInt32(player->NetId());
+    header.WriteVarUInt(player->NetId());
     header.WriteByte(0);
     header.WriteUInt32(TestPlayer::kTargetJoinGameResult.Id());
     EXPECT_EQ(Hex(events[0].Data), Hex(header.Data()) + " 09 00 00 00 06 00 41 42 43 31 32 fe ff 01");
@@ -218,10 +219,19 @@ TEST_F(Framework, CallArgumentsTravelInOrderAfterTheCallHeader) {
 std::string CallHeader(MessageType type, uint32_t netId, uint32_t callId) {
     NetworkWriter w;
     w.WriteByte(static_cast<uint8_t>(type));
-    w.WriteUInt32(netId);
+    w.WriteVarUInt(netId);
     w.WriteByte(0);
     w.WriteUInt32(callId);
     return Hex(w.Data());
+}
+
+// A message of a batch: its length (below 128 here), then its bytes; `extra` is added to
+// the length to make it lie.
+std::string Framed(const std::string& hex, int extra = 0) {
+    const int length = static_cast<int>(test::Bytes(hex).size()) + extra;
+    char text[4];
+    std::snprintf(text, sizeof text, "%02x", length);
+    return std::string(text) + " " + hex;
 }
 
 TEST_F(Framework, AFramesReliableMessagesToAPeerTravelAsOneBatchInOrder) {
@@ -242,9 +252,8 @@ TEST_F(Framework, AFramesReliableMessagesToAPeerTravelAsOneBatchInOrder) {
     EXPECT_EQ(events[0].Channel, Channel::Reliable);
     const std::string hello = CallHeader(MessageType::TargetCall, player->NetId(), TestPlayer::kTargetHello.Id());
     const std::string ping = CallHeader(MessageType::ClientCall, player->NetId(), TestPlayer::kRpcPing.Id());
-    // Each message behind its length: 12 bytes for a hello, 13 for the ping.
-    EXPECT_EQ(Hex(events[0].Data),
-              "08 0c " + hello + " 01 00 0d " + ping + " 02 00 78 0c " + hello + " 02 00");
+    EXPECT_EQ(Hex(events[0].Data), "08 " + Framed(hello + " 01 00") + " " + Framed(ping + " 02 00 78") + " " +
+                                       Framed(hello + " 02 00"));
 }
 
 // A host that runs a match world after the lobby's flushes once after both: what the two
@@ -300,7 +309,7 @@ TEST(Batches, NeverOutgrowTheTransportsLimitAndKeepTheirOrder) {
     rig.Step(3);
     auto* player = Rig::On<TestPlayer>(rig.Server->PlayerOf(rig.Server->Connections().at(0)));
     ASSERT_NE(player, nullptr);
-    // Twelve bytes each and one of length: eight to a message of a hundred bytes at most.
+    // Thirty calls of about ten bytes each: several messages of a hundred bytes at most.
     std::vector<int16_t> sent;
     for (int16_t i = 0; i < 30; ++i) {
         player->TargetHello(i);
@@ -328,11 +337,12 @@ TEST_F(Framework, BrokenBatchesAreCountedAndStopAtTheirFirstBadMessage) {
     };
     const Case cases[] = {
         {"no message", "08", {}},
-        {"a length past the end", "08 0d " + hello, {}},
+        {"a length past the end", "08 " + Framed(hello, 1), {}},
         {"an empty message", "08 00", {}},
-        {"a batch in a batch", "08 0e 08 0c " + hello, {}},
-        {"a good message, then an unknown one", "08 0c " + hello + " 01 63 0c " + hello, {7}},
-        {"a good message, then a cut one", "08 0c " + hello + " 0b " + hello.substr(0, hello.size() - 3), {7}},
+        {"a batch in a batch", "08 " + Framed("08 " + Framed(hello)), {}},
+        {"a good message, then an unknown one", "08 " + Framed(hello) + " 01 63 " + Framed(hello), {7}},
+        {"a good message, then a cut one", "08 " + Framed(hello) + " " + Framed(hello.substr(0, hello.size() - 3)),
+         {7}},
     };
     for (const Case& c : cases) {
         auto* copy = Copy<TestPlayer>(0, player);
@@ -508,7 +518,7 @@ TEST_F(Framework, CallsInTheWrongRoleAreRefusedWithTheirLine) {
     auto header = [&](MessageType type, uint32_t callId) {
         NetworkWriter w;
         w.WriteByte(static_cast<uint8_t>(type));
-        w.WriteUInt32(player->NetId());
+        w.WriteVarUInt(player->NetId());
         w.WriteByte(0);
         w.WriteUInt32(callId);
         return std::vector<uint8_t>(w.Data().begin(), w.Data().end());
@@ -568,7 +578,7 @@ TEST_F(Framework, MalformedMessagesAreDroppedCountedAndEndTheConnection) {
     auto command = [&](const std::string& args) {
         NetworkWriter w;
         w.WriteByte(static_cast<uint8_t>(MessageType::Command));
-        w.WriteUInt32(netId);
+        w.WriteVarUInt(netId);
         w.WriteByte(0);
         w.WriteUInt32(TestPlayer::kCmdAdd.Id());
         auto bytes = test::Bytes(args);
@@ -790,7 +800,7 @@ TEST_F(Framework, SurvivesAFaultyNetwork) {
 std::vector<uint8_t> CommandBytes(uint32_t netId, uint32_t callId, const std::vector<uint8_t>& args = {}) {
     NetworkWriter w;
     w.WriteByte(static_cast<uint8_t>(MessageType::Command));
-    w.WriteUInt32(netId);
+    w.WriteVarUInt(netId);
     w.WriteByte(0);
     w.WriteUInt32(callId);
     w.WriteBytes(args);
@@ -1036,7 +1046,7 @@ TEST(ObjectState, AnObserverThatCannotGetAnObjectsStateIsCutOffNeverLeftStale) {
     EXPECT_FALSE(first->IsConnected());
     EXPECT_FALSE(second->IsConnected());
     EXPECT_TRUE(log.Contains("disconnected: the changes of object " + std::to_string(netId) +
-                             " could not be sent (2012 bytes, the limit is 1024)"));
+                             " could not be sent (2009 bytes, the limit is 1024)"));
     // A newcomer cannot be given the object's spawn either.
     NetworkClient* third = connect();
     rig.Step(3);

@@ -195,7 +195,7 @@ TEST_F(LoopbackMatch, AForgedClientFloodingRefusedCommandsIsCutOffWhileTheMatchC
     // Commands on the victim's player, as fast as the forger can write them.
     NetworkWriter w;
     w.WriteByte(static_cast<uint8_t>(MessageType::Command));
-    w.WriteUInt32(honest->NetId());
+    w.WriteVarUInt(honest->NetId());
     w.WriteByte(0);
     w.WriteUInt32(TestPlayer::kCmdAdd.Id());
     w.WriteInt32(1000);

@@ -94,6 +94,7 @@ TEST(NetworkReader, ReadsBackWhatTheWriterWrote) {
     w.WriteUInt64(~0ull);
     w.WriteVarUInt(300);
     w.WriteVarUInt(~0ull);
+    w.WriteVarUInt(UINT32_MAX);
     w.WriteFloat(-0.5f);
     w.WriteString(std::optional<std::string>());
     w.WriteString(std::string_view(""));
@@ -107,6 +108,7 @@ TEST(NetworkReader, ReadsBackWhatTheWriterWrote) {
     EXPECT_EQ(r.ReadUInt64(), ~0ull);
     EXPECT_EQ(r.ReadVarUInt(), 300u);
     EXPECT_EQ(r.ReadVarUInt(), ~0ull);
+    EXPECT_EQ(r.ReadVarUInt32(), UINT32_MAX);
     EXPECT_EQ(r.ReadFloat(), -0.5f);
     EXPECT_EQ(r.ReadString(), std::nullopt);
     EXPECT_EQ(r.ReadString(), std::optional<std::string>(""));
@@ -132,6 +134,7 @@ TEST(NetworkReader, ShortOrMalformedInputFailsWithoutReadingPastTheEnd) {
         {"varuint cut short", "ff ff", [](NetworkReader& r) { r.ReadVarUInt(); }},
         {"varuint of eleven bytes", "ff ff ff ff ff ff ff ff ff ff 01", [](NetworkReader& r) { r.ReadVarUInt(); }},
         {"varuint past 64 bits", "ff ff ff ff ff ff ff ff ff 02", [](NetworkReader& r) { r.ReadVarUInt(); }},
+        {"network id past 32 bits", "80 80 80 80 10", [](NetworkReader& r) { r.ReadVarUInt32(); }},
         {"string longer than the message", "05 00 61 62", [](NetworkReader& r) { r.ReadString(); }},
         {"string length over the limit", "ff ff 61", [](NetworkReader& r) { r.ReadString(); }},
         {"list count below -1", "fe ff ff ff",
