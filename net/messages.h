@@ -1,10 +1,14 @@
 #pragma once
 // The framework's own messages. Each starts with one type byte.
 //
-//   Spawn      netId varuint, template string, flags byte (1 owned, 2 local player,
+//   Spawn      netId varuint, template, flags byte (1 owned, 2 local player,
 //              4 unit scale), world position vector, rotation quaternion,
 //              scale vector (left out with flag 4: most objects are not scaled),
 //              behaviour count byte, then per behaviour: varuint length, full block
+//              template: varuint; 0 is followed by the template's id string, which
+//              takes the next number (1, 2, ...) of the connection's template table;
+//              any other number names the template it was given before, so a template
+//              spawned again and again costs one byte after its first spawn
 //   Destroy    netId varuint
 //   Sync       netId varuint, count byte, then per behaviour: index byte, varuint length, change block
 //              (varuint: seven bits a byte, lowest first, top bit set on all but the last)

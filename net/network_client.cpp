@@ -71,6 +71,7 @@ void NetworkClient::NetworkReceive() {
     for (auto& event : _events) {
         switch (event.Kind) {
             case TransportEvent::Type::Connected:
+                _templates.clear();  // every connection numbers its templates afresh
                 if (OnConnected) engine::Guard("OnConnected", [&] { OnConnected(); });
                 break;
             case TransportEvent::Type::Disconnected:
@@ -144,7 +145,19 @@ bool NetworkClient::HandlePoses(NetworkReader& reader) {
 
 bool NetworkClient::HandleSpawn(NetworkReader& reader) {
     uint32_t netId = reader.ReadVarUInt32();
-    std::string templateId = reader.ReadString().value_or("");
+    const uint64_t templateNumber = reader.ReadVarUInt();
+    std::string templateId;
+    if (templateNumber == 0) {
+        // Numbered from here on, whatever becomes of this spawn: the server counts it as given.
+        std::optional<std::string> given = reader.ReadString();
+        if (!reader.Ok() || !given) return false;
+        templateId = *given;
+        _templates.push_back(templateId);
+    } else if (templateNumber <= _templates.size()) {
+        templateId = _templates[templateNumber - 1];
+    } else {
+        return false;
+    }
     uint8_t flags = reader.ReadByte();
     glm::vec3 position = reader.ReadVector3();
     glm::quat rotation = reader.ReadQuaternion();

@@ -78,6 +78,8 @@ private:
 
     std::unique_ptr<ClientTransport> _transport;
     std::unordered_map<std::string, SpawnHandler> _spawnHandlers;
+    // The templates the server numbered on this connection, number 1 first.
+    std::vector<std::string> _templates;
     std::map<uint32_t, NetworkIdentity*> _spawned;
     ClientCounters _counters;
     std::vector<TransportEvent> _events;

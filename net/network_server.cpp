@@ -108,12 +108,23 @@ void NetworkServer::SendSpawn(NetworkIdentity& identity, ConnectionId to) {
     PooledWriter writer;
     writer->WriteByte(static_cast<uint8_t>(MessageType::Spawn));
     writer->WriteVarUInt(identity.NetId());
-    writer->WriteString(identity.TemplateId());
+    auto connection = _connections.find(to);
+    if (connection == _connections.end()) return;
+    auto& templates = connection->second.Templates;
+    auto known = templates.find(identity.TemplateId());
+    if (known != templates.end()) {
+        writer->WriteVarUInt(known->second);
+    } else {
+        // A spawn that cannot go disconnects the connection, so the client's table never misses a number.
+        const auto number = static_cast<uint32_t>(templates.size() + 1);
+        templates.emplace(identity.TemplateId(), number);
+        writer->WriteVarUInt(0);
+        writer->WriteString(identity.TemplateId());
+    }
     uint8_t flags = 0;
     if (identity._owner == to) {
         flags |= kSpawnOwned;
-        auto it = _connections.find(to);
-        if (it != _connections.end() && it->second.Player.Get() == &identity) flags |= kSpawnLocalPlayer;
+        if (connection->second.Player.Get() == &identity) flags |= kSpawnLocalPlayer;
     }
     // World pose: clients place spawned objects at their scene root.
     auto& transform = identity.GetTransform();
@@ -404,8 +415,8 @@ std::string NetworkServer::KindOf(std::span<const uint8_t> data) const {
     const auto type = static_cast<MessageType>(reader.ReadByte());
     switch (type) {
         case MessageType::Spawn: {
-            reader.ReadVarUInt32();
-            return "Spawn " + reader.ReadString().value_or("?");
+            const NetworkIdentity* identity = Find(reader.ReadVarUInt32());
+            return "Spawn " + (identity ? identity->TemplateId() : std::string("?"));
         }
         case MessageType::Destroy: return "Destroy";
         case MessageType::Poses: return "Poses";

@@ -132,6 +132,8 @@ private:
         // Batch (each message behind its varuint length), and how many it holds.
         std::vector<uint8_t> Pending;
         size_t PendingCount = 0;
+        // The number each template id spawned on this connection was given (from 1).
+        std::unordered_map<std::string, uint32_t> Templates;
     };
     enum LogKind : size_t { kOverRate, kNotOwner, kWrongChannel, kArguments, kClientCall, kTargetCall };
 

@@ -190,7 +190,15 @@ private:
             }
         } else if (type == net::MessageType::Spawn) {
             uint32_t netId = reader.ReadVarUInt32();
-            std::optional<std::string> templateId = reader.ReadString();
+            // Numbered templates, as the server's client keeps them.
+            const uint64_t number = reader.ReadVarUInt();
+            std::optional<std::string> templateId;
+            if (number == 0) {
+                templateId = reader.ReadString();
+                _templates.push_back(templateId.value_or(""));
+            } else if (number <= _templates.size()) {
+                templateId = _templates[number - 1];
+            }
             uint8_t flags = reader.ReadByte();
             if (reader.Ok() && (flags & net::kSpawnOwned) &&
                 templateId == mech::PlayerMechController::kTemplateId)
@@ -214,6 +222,7 @@ private:
     std::unique_ptr<net::ClientTransport> _transport;
     uint8_t _moverIndex = 0;
     std::vector<net::TransportEvent> _events;
+    std::vector<std::string> _templates;
     net::NetworkWriter _writer;
     uint32_t _mech = 0;
     uint32_t _correction = 0;

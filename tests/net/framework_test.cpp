@@ -670,6 +670,56 @@ TEST_F(Framework, ObjectsDestroyedThroughTheWorldLeaveEveryObserver) {
     EXPECT_EQ(client.Find(netId), nullptr);
 }
 
+// What a spawn names its template with: its number on the connection, 0 and the id the
+// first time.
+std::string SpawnedTemplate(std::span<const uint8_t> spawn) {
+    NetworkReader reader(spawn);
+    if (reader.ReadByte() != static_cast<uint8_t>(MessageType::Spawn)) return "not a spawn";
+    reader.ReadVarUInt32();
+    const uint64_t number = reader.ReadVarUInt();
+    if (number != 0) return std::to_string(number);
+    return "0 " + reader.ReadString().value_or("?");
+}
+
+TEST_F(Framework, ATemplateTravelsByNameOnceAConnectionThenByItsNumber) {
+    auto raw = _network.CreateClient();
+    raw->Connect("", _rig.Server->Port());
+    _rig.Step(2);
+    std::vector<TransportEvent> events;
+    raw->Poll(events);
+    std::vector<std::string> named;
+    auto collect = [&] {
+        for (const TransportEvent& event : events)
+            if (event.Kind == TransportEvent::Type::Data) named.push_back(SpawnedTemplate(event.Data));
+        events.clear();
+    };
+    collect();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(_rig.Server->Spawn(BuildMech(_rig.ServerWorld())));
+        _rig.Step(1);
+        raw->Poll(events);
+        collect();
+    }
+    EXPECT_EQ(named, (std::vector<std::string>{"0 test/player", "0 test/mech", "2"}));
+
+    // A client that comes later numbers them in the order it meets them, and builds them all.
+    auto& late = Connect();
+    _rig.Step(3);
+    EXPECT_EQ(late.SpawnedCount(), 4u) << "the other connection's player, the two mechs and its own player";
+    EXPECT_EQ(late.Counters().Malformed, 0u);
+}
+
+TEST_F(Framework, ASpawnNamingATemplateNumberNeverGivenIsMalformed) {
+    auto& client = Connect();
+    _rig.Step(3);
+    const uint64_t before = client.Counters().Malformed;
+    // netId 99, template number 5 of a table that holds one.
+    _rig.Server->SendTo(ConnectionOf(0), Channel::Reliable, test::Bytes("01 63 05 04"));
+    _rig.Step(2);
+    EXPECT_EQ(client.Counters().Malformed, before + 1);
+    EXPECT_EQ(client.Find(99), nullptr);
+}
+
 TEST_F(Framework, SpawnsPlaceObjectsWithTheirScaleWhichUnscaledOnesLeaveOut) {
     auto& client = Connect();
     _rig.Step(3);
