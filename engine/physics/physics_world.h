@@ -7,11 +7,13 @@
 
 #include <limits>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
 
 class Collider;
+class Transform;
 class World;
 
 // The physics of one World: its own Bullet world, so two match worlds never see each other's
@@ -54,7 +56,9 @@ public:
     Collider* ColliderOf(BodyHandle body) const;
     size_t ColliderCount() const { return _colliders.size(); }
 
-    // Hands every moved, rescaled or relayered collider to its body; runs before each step.
+    // Hands every moved, rescaled or relayered collider to its body, and takes destroyed ones out;
+    // runs before each step. Only colliders under a transform the world lists as moved are
+    // looked at: map geometry that never moves costs nothing per step.
     void SyncTransforms();
     void PhysicsStep(float dt) override;
 
@@ -77,9 +81,15 @@ private:
     void EndContacts(Collider& collider);
     // The collider behind a body while it exists, present or not.
     Collider* Alive(BodyHandle body) const;
+    // Adds the colliders on `transform` and below it to _due.
+    void CollectDue(const Transform& transform);
 
     PhysicsScene _scene;
     std::map<uint32_t, Collider*> _colliders;  // by body id: creation order
+    std::unordered_multimap<const Transform*, Collider*> _byTransform;
+    // Scratch of SyncTransforms, kept for its capacity.
+    std::vector<Transform*> _moved;
+    std::vector<Collider*> _due;
 };
 
 }  // namespace engine

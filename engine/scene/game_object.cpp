@@ -26,7 +26,10 @@ void GameObject::SetLayer(int layer) {
                    " is not in 0..31");
         return;
     }
-    _layer = layer;
+    if (layer != _layer) {
+        _layer = layer;
+        _transform.NoteMoved();  // colliders judge their contacts by layer
+    }
 }
 
 void GameObject::SetActive(bool active) {
