@@ -52,7 +52,9 @@ BodyHandle PhysicsWorld::Register(Collider& collider, const BodyDesc& desc) {
     const BodyHandle body = _scene.CreateBody(desc);
     if (body.Valid()) {
         _colliders.emplace(body.Id, &collider);
-        _byTransform.emplace(&collider.GetTransform(), &collider);
+        const OnTransform entry{&collider.GetTransform(), &collider};
+        auto at = std::upper_bound(_byTransform.begin(), _byTransform.end(), entry, ByTransform);
+        _byTransform.insert(at, entry);
     }
     return body;
 }
@@ -60,9 +62,10 @@ BodyHandle PhysicsWorld::Register(Collider& collider, const BodyDesc& desc) {
 void PhysicsWorld::Unregister(Collider& collider) {
     EndContacts(collider);
     _colliders.erase(collider._body.Id);
-    auto [first, last] = _byTransform.equal_range(&collider.GetTransform());
+    const OnTransform entry{&collider.GetTransform(), &collider};
+    auto [first, last] = std::equal_range(_byTransform.begin(), _byTransform.end(), entry, ByTransform);
     for (auto it = first; it != last; ++it) {
-        if (it->second == &collider) {
+        if (it->Target == &collider) {
             _byTransform.erase(it);
             break;
         }
@@ -122,9 +125,10 @@ void PhysicsWorld::Sync(Collider& collider) {
 }
 
 void PhysicsWorld::CollectDue(const Transform& transform) {
-    auto [first, last] = _byTransform.equal_range(&transform);
+    const OnTransform key{&transform, nullptr};
+    auto [first, last] = std::equal_range(_byTransform.begin(), _byTransform.end(), key, ByTransform);
     for (auto it = first; it != last; ++it) {
-        _due.push_back(it->second);
+        _due.push_back(it->Target);
     }
     for (size_t i = 0; i < transform.ChildCount(); ++i) {
         CollectDue(*transform.GetChild(i));

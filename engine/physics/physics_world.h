@@ -5,9 +5,9 @@
 #include "engine/physics/raycast_hit.h"
 #include "engine/scene/world_system.h"
 
+#include <functional>
 #include <limits>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -86,7 +86,16 @@ private:
 
     PhysicsScene _scene;
     std::map<uint32_t, Collider*> _colliders;  // by body id: creation order
-    std::unordered_multimap<const Transform*, Collider*> _byTransform;
+    // Every collider by the transform it sits on: a flat sorted list, small enough to stay in
+    // cache while the moved subtrees are looked up in it.
+    struct OnTransform {
+        const Transform* Key;
+        Collider* Target;
+    };
+    static bool ByTransform(const OnTransform& a, const OnTransform& b) {
+        return std::less<const Transform*>{}(a.Key, b.Key);
+    }
+    std::vector<OnTransform> _byTransform;
     // Scratch of SyncTransforms, kept for its capacity.
     std::vector<Transform*> _moved;
     std::vector<Collider*> _due;
