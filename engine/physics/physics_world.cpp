@@ -6,7 +6,6 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace engine {
@@ -47,14 +46,9 @@ PhysicsWorld& PhysicsWorld::Of(engine::World& world) {
 }
 
 BodyHandle PhysicsWorld::Register(Collider& collider, const BodyDesc& desc) {
-    // The body starts from the pose as it is now; from here on, moves must be listed.
-    World().ListMovedTransforms();
     const BodyHandle body = _scene.CreateBody(desc);
     if (body.Valid()) {
         _colliders.emplace(body.Id, &collider);
-        const OnTransform entry{&collider.GetTransform(), &collider};
-        auto at = std::upper_bound(_byTransform.begin(), _byTransform.end(), entry, ByTransform);
-        _byTransform.insert(at, entry);
     }
     return body;
 }
@@ -62,14 +56,6 @@ BodyHandle PhysicsWorld::Register(Collider& collider, const BodyDesc& desc) {
 void PhysicsWorld::Unregister(Collider& collider) {
     EndContacts(collider);
     _colliders.erase(collider._body.Id);
-    const OnTransform entry{&collider.GetTransform(), &collider};
-    auto [first, last] = std::equal_range(_byTransform.begin(), _byTransform.end(), entry, ByTransform);
-    for (auto it = first; it != last; ++it) {
-        if (it->Target == &collider) {
-            _byTransform.erase(it);
-            break;
-        }
-    }
     _scene.DestroyBody(collider._body);
 }
 
@@ -124,29 +110,8 @@ void PhysicsWorld::Sync(Collider& collider) {
     }
 }
 
-void PhysicsWorld::CollectDue(const Transform& transform) {
-    const OnTransform key{&transform, nullptr};
-    auto [first, last] = std::equal_range(_byTransform.begin(), _byTransform.end(), key, ByTransform);
-    for (auto it = first; it != last; ++it) {
-        _due.push_back(it->Target);
-    }
-    for (size_t i = 0; i < transform.ChildCount(); ++i) {
-        CollectDue(*transform.GetChild(i));
-    }
-}
-
 void PhysicsWorld::SyncTransforms() {
-    World().TakeMovedTransforms(_moved);
-    _due.clear();
-    for (const Transform* transform : _moved) {
-        CollectDue(*transform);
-    }
-    // In creation order, as if every collider were visited: bodies change, and contacts end,
-    // in the same order whatever order the game moved things in. The subtrees do not overlap,
-    // so each collider is here once.
-    std::sort(_due.begin(), _due.end(),
-              [](const Collider* a, const Collider* b) { return a->_body.Id < b->_body.Id; });
-    for (Collider* collider : _due) {
+    for (auto& [id, collider] : _colliders) {
         if (!collider->IsPresent()) {
             // Destroyed this frame: out of the world now, so nothing meets it any more.
             if (_scene.IsEnabled(collider->_body)) {

@@ -5,7 +5,6 @@
 #include "engine/physics/raycast_hit.h"
 #include "engine/scene/world_system.h"
 
-#include <functional>
 #include <limits>
 #include <map>
 #include <vector>
@@ -13,7 +12,6 @@
 namespace engine {
 
 class Collider;
-class Transform;
 class World;
 
 // The physics of one World: its own Bullet world, so two match worlds never see each other's
@@ -56,9 +54,7 @@ public:
     Collider* ColliderOf(BodyHandle body) const;
     size_t ColliderCount() const { return _colliders.size(); }
 
-    // Hands every moved, rescaled or relayered collider to its body, and takes destroyed ones out;
-    // runs before each step. Only colliders under a transform the world lists as moved are
-    // looked at: map geometry that never moves costs nothing per step.
+    // Hands every moved, rescaled or relayered collider to its body; runs before each step.
     void SyncTransforms();
     void PhysicsStep(float dt) override;
 
@@ -81,24 +77,9 @@ private:
     void EndContacts(Collider& collider);
     // The collider behind a body while it exists, present or not.
     Collider* Alive(BodyHandle body) const;
-    // Adds the colliders on `transform` and below it to _due.
-    void CollectDue(const Transform& transform);
 
     PhysicsScene _scene;
     std::map<uint32_t, Collider*> _colliders;  // by body id: creation order
-    // Every collider by the transform it sits on: a flat sorted list, small enough to stay in
-    // cache while the moved subtrees are looked up in it.
-    struct OnTransform {
-        const Transform* Key;
-        Collider* Target;
-    };
-    static bool ByTransform(const OnTransform& a, const OnTransform& b) {
-        return std::less<const Transform*>{}(a.Key, b.Key);
-    }
-    std::vector<OnTransform> _byTransform;
-    // Scratch of SyncTransforms, kept for its capacity.
-    std::vector<Transform*> _moved;
-    std::vector<Collider*> _due;
 };
 
 }  // namespace engine

@@ -26,10 +26,7 @@ void GameObject::SetLayer(int layer) {
                    " is not in 0..31");
         return;
     }
-    if (layer != _layer) {
-        _layer = layer;
-        _transform.NoteMoved();  // colliders judge their contacts by layer
-    }
+    _layer = layer;
 }
 
 void GameObject::SetActive(bool active) {

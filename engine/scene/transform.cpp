@@ -31,28 +31,9 @@ Vector3 Transform::Position() const {
     return _parent ? _parent->TransformPoint(_localPosition) : _localPosition;
 }
 
-Transform::~Transform() {
-    if (_movedIndex != kNotListed) {
-        _gameObject->World()._movedTransforms[_movedIndex] = nullptr;
-    }
-}
-
 void Transform::Touch() {
     thread_local uint64_t last = 0;
     _stamp = ++last;
-    NoteMoved();
-}
-
-void Transform::NoteMoved() {
-    if (_movedIndex != kNotListed) {
-        return;
-    }
-    engine::World& world = _gameObject->World();
-    if (!world._listMoves) {
-        return;  // nobody takes the list: it would only grow
-    }
-    _movedIndex = static_cast<uint32_t>(world._movedTransforms.size());
-    world._movedTransforms.push_back(this);
 }
 
 uint64_t Transform::PoseStamp() const {

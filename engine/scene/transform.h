@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -19,7 +18,6 @@ class Transform {
 public:
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
-    ~Transform();
 
     GameObject& GetGameObject() const { return *_gameObject; }
 
@@ -84,12 +82,8 @@ private:
     friend class World;
     explicit Transform(GameObject& owner) : _gameObject(&owner) {}
     void RemoveChild(Transform* child);
-    // Takes a stamp later than any handed out before on this thread, and lists the transform
-    // among the world's moved ones.
+    // Takes a stamp later than any handed out before on this thread.
     void Touch();
-    // Lists the transform among the world's moved ones (once until they are taken), when the
-    // world lists them at all.
-    void NoteMoved();
 
     GameObject* _gameObject;
     Transform* _parent = nullptr;
@@ -98,8 +92,6 @@ private:
     Quaternion _localRotation{1.f, 0.f, 0.f, 0.f};
     Vector3 _localScale{1.f, 1.f, 1.f};
     uint64_t _stamp = 0;
-    static constexpr uint32_t kNotListed = UINT32_MAX;
-    uint32_t _movedIndex = kNotListed;  // place in the world's moved list
 };
 
 }  // namespace engine

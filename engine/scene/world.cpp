@@ -268,30 +268,7 @@ void World::Destroy(Component* component, double delaySeconds) {
         return;
     }
     component->MarkDestroying();
-    component->_gameObject->_transform.NoteMoved();
     _componentDestroyQueue.push_back({component, component->_token});
-}
-
-void World::TakeMovedTransforms(std::vector<Transform*>& out) {
-    out.clear();
-    out.swap(_movedTransforms);
-    // A transform under another listed one is struck off (and its mark cleared at once): the
-    // topmost listed ancestor is never struck off, so it still shows for everything under it.
-    std::erase_if(out, [](Transform* t) {
-        if (t == nullptr) {
-            return true;
-        }
-        for (const Transform* p = t->_parent; p != nullptr; p = p->_parent) {
-            if (p->_movedIndex != Transform::kNotListed) {
-                t->_movedIndex = Transform::kNotListed;
-                return true;
-            }
-        }
-        return false;
-    });
-    for (Transform* t : out) {
-        t->_movedIndex = Transform::kNotListed;
-    }
 }
 
 void World::MarkDestroying(GameObject& object) {
@@ -300,7 +277,6 @@ void World::MarkDestroying(GameObject& object) {
     }
     object._destroying = true;
     object._token->Alive = false;
-    object._transform.NoteMoved();
     for (auto& c : object._components) {
         c->MarkDestroying();
     }

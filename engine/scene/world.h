@@ -93,16 +93,6 @@ public:
         return nullptr;
     }
 
-    // From now on the world lists the transforms moved, rescaled or reparented, with those whose
-    // object changed layer or began to be destroyed (or lost a component to Destroy), for
-    // TakeMovedTransforms. Until then nothing is listed: a system that keeps copies of poses
-    // takes them as they are when it starts, and asks for the list before.
-    void ListMovedTransforms() { _listMoves = true; }
-    // Hands over the transforms listed since the last call, each once, and none below another
-    // one handed over: a subtree moves with its root, so whoever takes the list looks at the
-    // whole subtree of each. Destroyed transforms are struck off. `out` is replaced.
-    void TakeMovedTransforms(std::vector<Transform*>& out);
-
     // Templates for Instantiate; the process-wide registry unless set.
     void SetTemplateRegistry(TemplateRegistry* registry) { _templates = registry; }
     TemplateRegistry& Templates() const;
@@ -154,9 +144,6 @@ private:
     Random _rng;
     Scheduler _scheduler;
     std::vector<std::unique_ptr<WorldSystem>> _systems;
-    // Before the objects: their transforms strike themselves off it as they go.
-    std::vector<Transform*> _movedTransforms;
-    bool _listMoves = false;
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<PendingComponent> _startQueue;
     std::array<std::vector<PassEntry>, kPassCount> _passes;

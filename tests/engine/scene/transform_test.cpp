@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <vector>
-
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
 
@@ -102,79 +99,6 @@ TEST_F(TransformTest, HierarchyOrderAndRefusedCycles) {
     EXPECT_EQ(root2.SiblingIndex(), 1);
     a.SetParent(nullptr);
     EXPECT_EQ(a.SiblingIndex(), 1);  // a was created before root2
-}
-
-// What the world hands to whoever keeps copies of poses: each changed subtree once, by its
-// topmost changed transform, and never a transform that is gone.
-TEST_F(TransformTest, MovedListHandsOverEachChangedSubtreeOnceByItsTop) {
-    std::vector<Transform*> taken;
-    Transform& early = world.CreateGameObject("early").GetTransform();
-    early.SetPosition({1, 0, 0});
-    world.ListMovedTransforms();
-    world.TakeMovedTransforms(taken);
-    EXPECT_TRUE(taken.empty()) << "moves before listing began are not kept";
-
-    Transform& root = world.CreateGameObject("root").GetTransform();
-    Transform& mid = world.CreateGameObject("mid", &root).GetTransform();
-    Transform& leaf = world.CreateGameObject("leaf", &mid).GetTransform();
-    Transform& other = world.CreateGameObject("other").GetTransform();
-    world.TakeMovedTransforms(taken);  // the new children's parenting
-    struct Case {
-        const char* Name;
-        std::function<void()> Change;
-        std::vector<Transform*> Expected;
-    };
-    const Case cases[] = {
-        {"nothing", [] {}, {}},
-        {"leaf moved twice",
-         [&] {
-             leaf.SetLocalPosition({0, 1, 0});
-             leaf.SetLocalPosition({0, 2, 0});
-         },
-         {&leaf}},
-        {"leaf, then its root",
-         [&] {
-             leaf.SetLocalPosition({0, 3, 0});
-             root.SetPosition({2, 0, 0});
-         },
-         {&root}},
-        {"root, then leaf and mid",
-         [&] {
-             root.SetPosition({3, 0, 0});
-             leaf.SetLocalScale({2, 2, 2});
-             mid.SetLocalRotation(Euler(0, 90, 0));
-         },
-         {&root}},
-        {"mid turned, other relayered",
-         [&] {
-             mid.SetLocalRotation(Euler(0, 45, 0));
-             other.GetGameObject().SetLayer(4);
-         },
-         {&mid, &other}},
-        {"same layer again", [&] { other.GetGameObject().SetLayer(4); }, {}},
-        {"leaf moved under other, which moves too",
-         [&] {
-             leaf.SetParent(&other);
-             other.SetPosition({0, 0, 5});
-         },
-         {&other}},
-        {"mid destroyed", [&] { world.Destroy(&mid.GetGameObject()); }, {&mid}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        c.Change();
-        world.TakeMovedTransforms(taken);
-        EXPECT_EQ(taken, c.Expected);
-    }
-
-    // Moved, then freed before anyone took the list: struck off, never handed over dangling.
-    GameObject& gone = world.CreateGameObject("gone");
-    gone.GetTransform().SetPosition({9, 9, 9});
-    other.SetPosition({0, 0, 6});
-    world.Destroy(&gone);
-    world.RunFor(0.02);
-    world.TakeMovedTransforms(taken);
-    EXPECT_EQ(taken, std::vector<Transform*>{&other});
 }
 
 }  // namespace
