@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include "engine/core/clock.h"
@@ -386,7 +387,8 @@ TEST_F(MatchMakerTest, ClosingANonFillingMatchSendsItsPlayersBackToTheSearchWith
         int32_t Extra;
         int32_t Expected;
     };
-    for (const Case c : {Case{0, 50}, Case{80, 100}}) {
+    // The window widens by half the base width and stops at the base width, from any offer.
+    for (const Case c : {Case{0, 50}, Case{80, 100}, Case{std::numeric_limits<int32_t>::max(), 100}}) {
         auto& host = Member();
         const std::string id = Host(host);
         maker->CloseMatch(*maker->FindMatch(id), c.Extra);
