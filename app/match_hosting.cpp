@@ -16,6 +16,7 @@
 #include "engine/core/log.h"
 #include "lobby/player.h"
 #include "mech/init_player.h"
+#include "mech/stats.h"
 #include "net/network_identity.h"
 #include "net/network_server.h"
 #include "records/match_extensions.h"
@@ -286,6 +287,15 @@ void MatchHosting::StartQuorlTokens(arena::MatchManager& manager) {
 void MatchHosting::SpendEnergy(const std::string& playerDatabaseId) {
     if (_web && !playerDatabaseId.empty())
         _web->DecreaseEnergy(playerDatabaseId);
+}
+
+void MatchHosting::StealMMR(mech::Stats& killer, mech::Stats& dead) {
+    // The step count reads the start-of-match ratings, so it does not drift with the match.
+    const int32_t amount = services::MMRToSteal(Ratings, killer.Rules().MMR, dead.Rules().MMR);
+    const auto [killerMMR, deadMMR] =
+        services::AfterSteal(killer.Rules().CurrentMMR(), dead.Rules().CurrentMMR(), amount);
+    killer.SetNetworkCurrentMMR(killerMMR);
+    dead.SetNetworkCurrentMMR(deadMMR);
 }
 
 void MatchHosting::AssignScores(arena::MatchManager& manager) {

@@ -77,6 +77,8 @@ public:
     void SpawnBloodMoon(arena::MatchManager& manager) override;
     void StartQuorlTokens(arena::MatchManager& manager) override;
     void SpendEnergy(const std::string& playerDatabaseId) override;
+    void StealMMR(mech::Stats& killer, mech::Stats& dead) override;
+    uint16_t PenalizedMMR() const override { return Ratings.PenalizedMMR; }
     void AssignScores(arena::MatchManager& manager) override;
     void UploadRanking(arena::MatchManager& manager) override;
     void RemoveMatch(arena::MatchManager& manager, double delaySeconds) override;

@@ -36,6 +36,13 @@ public:
     virtual void StartQuorlTokens(MatchManager&) {}
     // A last-standing free-for-all spends one energy point of each human at its start.
     virtual void SpendEnergy(const std::string& playerDatabaseId) { (void)playerDatabaseId; }
+    // A kill in a public match moves rating from the dead mech to its killer; a death
+    // without a killer costs PenalizedMMR.
+    virtual void StealMMR(mech::Stats& killer, mech::Stats& dead) {
+        (void)killer;
+        (void)dead;
+    }
+    virtual uint16_t PenalizedMMR() const { return 0; }
     // Placement scores over the living and dead lists, by the match's own mode.
     virtual void AssignScores(MatchManager&) {}
     // Public matches: the ranking goes to the web service, which removes the match afterwards.
@@ -77,6 +84,10 @@ public:
     void AddLivingPlayer(const std::string& id, const std::string& name, int32_t kills, int32_t score,
                          bool penalized) override;
     bool IsPublicMatch() const override { return Match && Match->PublicMatch; }
+    void StealMMR(mech::Stats& killer, mech::Stats& dead) override {
+        if (_environment) _environment->StealMMR(killer, dead);
+    }
+    uint16_t PenalizedMMR() const override { return _environment ? _environment->PenalizedMMR() : 0; }
 
     int16_t ReadyPlayerCount() const { return static_cast<int16_t>(_ready.size()); }
     // Runs once; later calls do nothing.

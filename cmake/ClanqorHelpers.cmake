@@ -10,6 +10,10 @@ target_compile_options(clanqor_flags INTERFACE
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(clanqor_flags INTERFACE -Werror)
 endif()
+if(NOT CLANQOR_FULL_DEBUG_INFO)
+  # Comes after the build type's -g, so it wins.
+  target_compile_options(clanqor_flags INTERFACE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+endif()
 if(CLANQOR_SANITIZE)
   target_compile_options(clanqor_flags INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

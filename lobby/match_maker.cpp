@@ -91,6 +91,23 @@ void MatchMaker::Start() {
     if (auto* configuration = config::AppConfiguration::Instance()) {
         std::vector<std::string> errors;
         configuration->GetInt16(MaxNotFullProperty).TakeInto(Settings.MaxNumberOfNotFullMatchesPerType, errors);
+        arena::LobbyStageSettings& stage = Settings.LobbyStage;
+        const std::pair<std::string_view, int16_t*> countdowns[] = {
+            {CountdownProperty, &stage.TimeToWaitForPublicMatch},
+            {CountdownPerJoinProperty, &stage.TimeToWaitJoinForPublicMatch},
+            {CloseTimerProperty, &stage.TimeToClose},
+        };
+        for (const auto& [key, field] : countdowns) {
+            if (!configuration->GetProperty(key))
+                continue;
+            int16_t seconds = *field;
+            configuration->GetInt16(key).TakeInto(seconds, errors);
+            // A countdown of no time would begin or close a match before anyone could join it.
+            if (seconds < 1)
+                errors.push_back(std::string(key) + " must be at least 1 second");
+            else
+                *field = seconds;
+        }
         for (const std::string& error : errors)
             engine::Log::Error(error);
     }

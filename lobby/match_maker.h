@@ -32,6 +32,10 @@ struct MatchMakerSettings {
 class MatchMaker : public engine::Component, public arena::MatchRegistry {
 public:
     static constexpr std::string_view MaxNotFullProperty = "maxNumberOfNotFullMatchesPerType";
+    // The lobby stage's countdowns, in whole seconds; each is optional.
+    static constexpr std::string_view CountdownProperty = "lobbyCountdownSeconds";
+    static constexpr std::string_view CountdownPerJoinProperty = "lobbyCountdownPerJoinSeconds";
+    static constexpr std::string_view CloseTimerProperty = "lobbyCloseSeconds";
     static constexpr int kMatchIdLength = 5;
 
     struct LiveMatch {

@@ -86,6 +86,15 @@ bool PlayerMechController::IsPublicMatch() const {
     return match && match->IsPublicMatch();
 }
 
+void PlayerMechController::StealMMR(mech::Stats& killer, mech::Stats& dead) {
+    if (auto* match = Match()) match->StealMMR(killer, dead);
+}
+
+uint16_t PlayerMechController::PenalizedMMR() const {
+    auto* match = Match();
+    return match ? match->PenalizedMMR() : 0;
+}
+
 void PlayerMechController::AddDeadPlayer(const std::string& id, const std::string& name, int32_t kills,
                                          int32_t score, bool penalized) {
     if (auto* match = Match()) match->AddDeadPlayer(id, name, kills, score, penalized);

@@ -38,6 +38,12 @@ public:
     virtual void AddDeadPlayer(const std::string&, const std::string&, int32_t, int32_t, bool) {}
     virtual void AddLivingPlayer(const std::string&, const std::string&, int32_t, int32_t, bool) {}
     virtual bool IsPublicMatch() const { return false; }
+    // A public match's rating: what a kill moves to the killer, what a death without one costs.
+    virtual void StealMMR(Stats& killer, Stats& dead) {
+        (void)killer;
+        (void)dead;
+    }
+    virtual uint16_t PenalizedMMR() const { return 0; }
 };
 
 class PlayerMechController : public engine::Component, public StatsSurroundings {
@@ -82,8 +88,8 @@ public:
     // The stats' death hook: the mech leaves its boosters and its Quorl tokens.
     void DropBooster() override;
     bool IsPublicMatch() const override;
-    void StealMMR(mech::Stats&, mech::Stats&) override {}
-    uint16_t PenalizedMMR() const override { return 0; }
+    void StealMMR(mech::Stats& killer, mech::Stats& dead) override;
+    uint16_t PenalizedMMR() const override;
     void AddDeadPlayer(const std::string& id, const std::string& name, int32_t kills, int32_t score,
                        bool penalized) override;
     void AddLivingPlayer(const std::string& id, const std::string& name, int32_t kills, int32_t score,

@@ -17,6 +17,8 @@ ServiceOutbox::ServiceOutbox(const std::filesystem::path& file) : _db(std::make_
         " state TEXT NOT NULL DEFAULT 'pending', attempts INTEGER NOT NULL DEFAULT 0,"
         " last_error TEXT NOT NULL DEFAULT '',"
         " created TEXT NOT NULL DEFAULT (datetime('now')))");
+    // The outbox is written from the frame loop, which must not wait for the disk.
+    _db->CheckpointInBackground();
 }
 
 ServiceOutbox::~ServiceOutbox() = default;

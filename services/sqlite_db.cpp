@@ -70,7 +70,7 @@ bool SqliteStatement::IsNull(int column) const {
     return sqlite3_column_type(_statement, column) == SQLITE_NULL;
 }
 
-SqliteDb::SqliteDb(const std::filesystem::path& file) {
+SqliteDb::SqliteDb(const std::filesystem::path& file) : _file(file) {
     if (sqlite3_open_v2(file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         const std::string message = _db ? sqlite3_errmsg(_db) : "out of memory";
@@ -87,7 +87,41 @@ SqliteDb::SqliteDb(const std::filesystem::path& file) {
 }
 
 SqliteDb::~SqliteDb() {
+    StopCheckpoints();
     sqlite3_close(_db);
+}
+
+void SqliteDb::CheckpointInBackground(std::chrono::milliseconds interval) {
+    if (_checkpointer.joinable()) return;
+    sqlite3* checkpoints = nullptr;
+    if (sqlite3_open_v2(_file.c_str(), &checkpoints, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+        SQLITE_OK) {
+        // Without a second connection the commits keep checkpointing for themselves, as before.
+        sqlite3_close(checkpoints);
+        return;
+    }
+    Execute("PRAGMA wal_autocheckpoint=0");
+    _checkpointer = std::thread([this, checkpoints, interval] {
+        std::unique_lock lock(_checkpointMutex);
+        while (!_checkpointWake.wait_for(lock, interval, [this] { return _stopCheckpoints; })) {
+            lock.unlock();
+            // PASSIVE copies what no reader still needs and never waits for a lock: a busy
+            // moment only leaves the rest for the next round.
+            sqlite3_wal_checkpoint_v2(checkpoints, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+        sqlite3_close(checkpoints);
+    });
+}
+
+void SqliteDb::StopCheckpoints() {
+    if (!_checkpointer.joinable()) return;
+    {
+        std::lock_guard lock(_checkpointMutex);
+        _stopCheckpoints = true;
+    }
+    _checkpointWake.notify_all();
+    _checkpointer.join();
 }
 
 void SqliteDb::Execute(std::string_view sql) {

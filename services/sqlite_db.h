@@ -2,12 +2,16 @@
 // A thin layer over SQLite: one connection, prepared statements with bound
 // parameters only (no value is ever spliced into SQL text), errors as exceptions.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -58,6 +62,11 @@ public:
     int64_t LastInsertId() const;
     int Changes() const;
 
+    // Moves the write-ahead log's checkpoints, which copy it into the file and flush the disk,
+    // onto a thread of their own with its own connection: a commit on the frame loop then never
+    // waits for the disk. The checkpoints never block a writer; the last close does the final one.
+    void CheckpointInBackground(std::chrono::milliseconds interval = std::chrono::seconds(1));
+
     // Runs fn inside one transaction; an exception rolls it back and goes on.
     template <class Fn>
     void Transaction(Fn&& fn) {
@@ -72,7 +81,14 @@ public:
     }
 
 private:
+    void StopCheckpoints();
+
     sqlite3* _db = nullptr;
+    std::filesystem::path _file;
+    std::thread _checkpointer;
+    std::mutex _checkpointMutex;
+    std::condition_variable _checkpointWake;
+    bool _stopCheckpoints = false;
 };
 
 }  // namespace services

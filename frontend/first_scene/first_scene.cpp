@@ -5,6 +5,7 @@
 #include "arena/map.h"
 #include "arena/maps_controller.h"
 #include "arena/view/arena_view.h"
+#include "arena/weapon_components.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_components.h"
 #include "engine/render/camera.h"
@@ -61,6 +62,9 @@ std::unique_ptr<FirstSceneContent> FirstSceneContent::Load(const std::filesystem
     mech::RegisterPlayerMechComponents();
     arena::RegisterArenaMapComponents();
     arena::RegisterArenaMechComponents();
+    // The projectiles' templates sit beside the mech's: without their types every start
+    // would report each of them as unreadable.
+    arena::RegisterWeaponComponents();
     // Templates of later screens may name components this scene does not
     // register; the ones it needs must be there.
     content->Templates.LoadFolder(assetsFolder / "templates");

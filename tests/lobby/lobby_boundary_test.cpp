@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "arena/match_manager.h"
 #include "engine/core/clock.h"
 #include "engine/scene/world.h"
 #include "lobby/match_maker.h"
 #include "lobby/mirror_players_controller.h"
 #include "lobby/player.h"
+#include "mech/player_mech_controller.h"
+#include "mech/stats.h"
 #include "net/memory_transport.h"
 #include "net/network_client.h"
 #include "net/network_identity.h"
@@ -33,14 +37,17 @@ struct Side {
 class FakeServices : public LobbyServices {
 public:
     std::vector<std::string> Banned, Disabled;
+    std::map<std::string, int32_t> Ratings;  // an account not listed is rated 1000
     void ConfirmIdentity(const std::string& ticket, Asker,
                          std::function<void(std::optional<ConfirmedPlayer>)> done) override {
         if (ticket.rfind("ok:", 0) != 0) return done(std::nullopt);
         const std::string id = ticket.substr(3);
         done(ConfirmedPlayer{id, "user-" + id, id.rfind("admin", 0) == 0});
     }
-    void GetMMR(const std::string&, Asker, std::function<void(std::optional<PlayerRating>)> done) override {
-        done(PlayerRating{1000, 1});
+    void GetMMR(const std::string& id, Asker,
+                std::function<void(std::optional<PlayerRating>)> done) override {
+        const auto rated = Ratings.find(id);
+        done(PlayerRating{rated == Ratings.end() ? 1000 : rated->second, 1});
     }
     // Every account owns mech 1 (a Beast body), parts 2 to 5 and the creature "v-1", all at level 3.
     // With HoldStoredData the replies wait for ReleaseStoredData, as a slow service's would.
@@ -79,14 +86,27 @@ private:
 
 class FakeHost : public MatchHost {
 public:
-    int Spawns = 0;
+    int Spawns = 0, Destroyed = 0;
     mech::ClientLoadout Spawned;
+    // Set, each spawn builds a bare mech (hub and stats) there, so a later loadout meets a present mech.
+    engine::World* BuildIn = nullptr;
+    std::vector<engine::GameObject*> Mechs;
     engine::GameObject* SpawnPlayerMech(Player&, const mech::ClientLoadout& loadout) override {
         ++Spawns;
         Spawned = loadout;
-        return nullptr;
+        if (!BuildIn)
+            return nullptr;
+        auto& object = BuildIn->CreateGameObject("Mech");
+        object.AddComponent<mech::Stats>();
+        object.AddComponent<mech::PlayerMechController>();
+        Mechs.push_back(&object);
+        return &object;
     }
-    void DestroyMech(engine::GameObject&) override {}
+    void DestroyMech(engine::GameObject& mech) override {
+        ++Destroyed;
+        if (BuildIn)
+            BuildIn->Destroy(&mech);
+    }
 };
 
 class LobbyRig : public testsupport::NetRig<Side> {
@@ -386,6 +406,126 @@ TEST(LobbyBoundary, ForgedCommandsAreRefusedAndNothingElseChanges) {
         attack.Check(rig, rig.OnServer(attacker) ? rig.OnServer(attacker) : server, attacker, bystanders);
         EXPECT_TRUE(rig.Server->Active());
         bystanders.ExpectUntouched(rig);
+    }
+}
+
+// A second loadout replaces the mech while the match is getting ready; once the match runs, or the
+// mech has died, the mech stays as it is: no respawn and no free heal.
+TEST(LobbyBoundary, ASecondLoadoutReplacesTheMechOnlyBeforeTheMatchRunsAndNeverADeadOne) {
+    struct Case {
+        const char* Name;
+        bool Active, Dead, Replaced;
+    };
+    const Case cases[] = {
+        {"the match getting ready", false, false, true},
+        {"the match running", true, false, false},
+        {"the mech dead", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LobbyRig rig;
+        rig.Host.BuildIn = &rig.ServerWorld();
+        const size_t client = rig.Identified("attacker");
+        Player& attacker = *rig.OnClient(client);
+        InOwnBegunMatch(rig, attacker);
+        auto& manager = rig.ServerWorld().CreateGameObject("Match").AddComponent<arena::MatchManager>();
+        rig.OnServer(client)->SetMatchManager(&manager);
+        SendLoadout(attacker);
+        rig.Step(5);
+        ASSERT_EQ(rig.Host.Spawns, 1);
+        auto* first = rig.Host.Mechs.at(0)->GetComponent<mech::PlayerMechController>();
+        ASSERT_NE(first->Stats, nullptr);
+        manager.Active = c.Active;
+        first->Stats->IsDead.Set(c.Dead);
+
+        SendLoadout(attacker);
+        rig.Step(5);
+        EXPECT_EQ(rig.Host.Spawns, c.Replaced ? 2 : 1);
+        EXPECT_EQ(rig.Host.Destroyed, c.Replaced ? 1 : 0);
+        EXPECT_TRUE(rig.Clients[client]->IsConnected());
+    }
+}
+
+// The client sends the start command of a public match when its countdown shows zero. The server
+// takes it once its own countdown is within the tolerance of its end; before, with players not
+// ready, the command is refused.
+TEST(LobbyBoundary, APublicMatchBeginsByCommandOnlyOnceItsCountdownHasRunOut) {
+    const float tolerance = static_cast<float>(Player::Limits.CountdownTolerance);
+    struct Case {
+        const char* Name;
+        bool Joined;         // without a second player the countdown does not run
+        float LeftWhenSent;  // seconds of the server's countdown
+        bool Begins;
+    };
+    const Case cases[] = {
+        {"no countdown running", false, 0.0f, false},
+        {"the whole countdown left", true, 3.0f, false},
+        {"more than the tolerance left", true, tolerance + 0.5f, false},
+        {"within the tolerance", true, tolerance - 0.5f, true},
+        {"the countdown run out", true, 0.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LobbyRig rig;
+        // A short countdown ends before the close timer, which starts at five seconds, adds a bot.
+        rig.Maker->Settings.LobbyStage.TimeToWaitForPublicMatch = 3;
+        const size_t host = rig.Identified("host");
+        rig.OnClient(host)->CmdHostGame(true, MatchMode::LAST_STANDING, MatchTeamMode::ALONE, true, true, 0);
+        rig.Step(3);
+        const std::string id = rig.OnServer(host)->MatchId.Get();
+        arena::MatchLobbyStage* stage = rig.Maker->StageOf(id);
+        ASSERT_NE(stage, nullptr);
+        if (c.Joined) {
+            const size_t joiner = rig.Identified("joiner");
+            rig.OnClient(joiner)->CmdSearchGame(MatchMode::LAST_STANDING, MatchTeamMode::ALONE);
+            rig.Step(3);
+            ASSERT_EQ(rig.Maker->FindMatch(id)->Players->size(), 2u);
+            ASSERT_TRUE(rig.StepUntil([&] { return stage->TimerLobby() <= c.LeftWhenSent; }, 500));
+        }
+        rig.OnClient(host)->CmdStartMatchByCommand(id);
+        rig.Step(3);
+        EXPECT_EQ(rig.Maker->FindMatch(id)->InMatch, c.Begins);
+        EXPECT_EQ(rig.Maker->FindMatch(id)->BotCount, 0);
+    }
+}
+
+// A search that found only matches outside the player's rating window retries later with a wider
+// window. Leaving, or the connection dropping, ends that search: no match takes the player afterwards.
+TEST(LobbyBoundary, LeavingOrDroppingCancelsAPendingPublicSearch) {
+    struct Case {
+        const char* Name;
+        std::function<void(LobbyRig&, size_t)> Leave;  // none: the player stays
+    };
+    const Case cases[] = {
+        {"a player who stays is taken by the next match", {}},
+        {"leaving", [](LobbyRig& rig, size_t c) { rig.OnClient(c)->CmdDisconnectGame(); }},
+        {"the connection dropping", [](LobbyRig& rig, size_t c) { rig.Clients[c]->Disconnect(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LobbyRig rig;
+        rig.Maker->Settings.MaxNumberOfNotFullMatchesPerType = 1;
+        rig.Services.Ratings["far"] = 3000;
+        const size_t far = rig.Identified("far");
+        rig.OnClient(far)->CmdHostGame(true, MatchMode::LAST_STANDING, MatchTeamMode::ALONE, true, true, 0);
+        rig.Step(3);
+        const size_t searcher = rig.Identified("searcher");
+        rig.OnClient(searcher)->CmdSearchGame(MatchMode::LAST_STANDING, MatchTeamMode::ALONE);
+        rig.Step(3);
+        ASSERT_TRUE(rig.OnServer(searcher)->Searching());
+        if (c.Leave)
+            c.Leave(rig, searcher);
+        rig.Step(5);
+
+        // A match in the searcher's window opens before the retry.
+        const size_t near = rig.Identified("near");
+        rig.OnClient(near)->CmdHostGame(true, MatchMode::LAST_STANDING, MatchTeamMode::ALONE, true, true, 0);
+        rig.Step(3);
+        const std::string nearId = rig.OnClient(near)->MatchId.Get();
+        ASSERT_TRUE(rig.Maker->IsLive(nearId));
+        rig.Step(static_cast<int>(Player::SearchRetryDelay / 0.02) + 25);
+        EXPECT_EQ(rig.Maker->FindMatch(nearId)->Players->size(), c.Leave ? 1u : 2u);
+        EXPECT_EQ(rig.Maker->Matches().size(), 2u);
     }
 }
 

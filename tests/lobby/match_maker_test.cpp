@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <set>
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
+#include "config/app_configuration.h"
+#include "tests/config/config_test_support.h"
 #include "tests/lobby/fake_member.h"
 
 namespace lobby {
@@ -59,6 +63,42 @@ protected:
 private:
     int _members = 0;
 };
+
+TEST(MatchMakerSettings, TheLobbyCountdownsComeFromTheConfigurationWhenItSetsThem) {
+    struct Case {
+        const char* lines;
+        int16_t countdown, perJoin, close;
+        bool logsAnError;
+    };
+    const arena::LobbyStageSettings defaults;
+    const Case cases[] = {
+        {"", defaults.TimeToWaitForPublicMatch, defaults.TimeToWaitJoinForPublicMatch, defaults.TimeToClose, false},
+        {"lobbyCountdownSeconds=45\nlobbyCountdownPerJoinSeconds=5\nlobbyCloseSeconds=12\n", 45, 5, 12, false},
+        {"lobbyCountdownSeconds=0\n", defaults.TimeToWaitForPublicMatch, defaults.TimeToWaitJoinForPublicMatch,
+         defaults.TimeToClose, true},
+        {"lobbyCloseSeconds=soon\n", defaults.TimeToWaitForPublicMatch, defaults.TimeToWaitJoinForPublicMatch,
+         defaults.TimeToClose, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        config::testing::TempFolder folder;
+        folder.Write(config::AppConfiguration::FileName, c.lines);
+        engine::ManualClock clock;
+        engine::World world{clock, 7};
+        engine::LogCapture capture;
+        world.CreateGameObject("Configuration").AddComponent<config::AppConfiguration>(folder.Path());
+        MatchMaker& maker = world.CreateGameObject("MatchMaker").AddComponent<MatchMaker>();
+        world.Frame();
+        EXPECT_EQ(maker.Settings.LobbyStage.TimeToWaitForPublicMatch, c.countdown);
+        EXPECT_EQ(maker.Settings.LobbyStage.TimeToWaitJoinForPublicMatch, c.perJoin);
+        EXPECT_EQ(maker.Settings.LobbyStage.TimeToClose, c.close);
+        const auto entries = capture.Entries();
+        const bool errorNamesAKey = std::any_of(entries.begin(), entries.end(), [](const engine::LogEntry& e) {
+            return e.Level == engine::LogLevel::Error && e.Text.find("lobby") != std::string::npos;
+        });
+        EXPECT_EQ(errorNamesAKey, c.logsAnError);
+    }
+}
 
 TEST_F(MatchMakerTest, IdentifiersAreFiveSymbolsOfTheAlphabetAndNeverALiveOne) {
     std::vector<int> draws = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 25, 26, 35, 1, 2};
@@ -347,7 +387,8 @@ TEST_F(MatchMakerTest, ClosingANonFillingMatchSendsItsPlayersBackToTheSearchWith
         int32_t Extra;
         int32_t Expected;
     };
-    for (const Case c : {Case{0, 50}, Case{80, 100}}) {
+    // The window widens by half the base width and stops at the base width, from any offer.
+    for (const Case c : {Case{0, 50}, Case{80, 100}, Case{std::numeric_limits<int32_t>::max(), 100}}) {
         auto& host = Member();
         const std::string id = Host(host);
         maker->CloseMatch(*maker->FindMatch(id), c.Extra);

@@ -129,6 +129,32 @@ void BM_MatchWorldStep(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchWorldStep)->Unit(benchmark::kMicrosecond);
 
+// The same match on a map with the given number of extra pieces of static geometry (rocks,
+// crates, wall segments) scattered out of the fight's way: placed once, never moved again.
+void BM_MatchWorldStepWithStaticPieces(benchmark::State& state) {
+    engine::ManualClock clock;
+    engine::World world(clock, 7);
+    BuildMatch(world);
+    const int pieces = static_cast<int>(state.range(0));
+    for (int i = 0; i < pieces; ++i) {
+        const float x = -22.0f + 2.2f * static_cast<float>(i % 21);
+        const float z = 16.0f + 1.5f * static_cast<float>((i / 21) % 5);
+        const float y = kArenaY + 0.25f + 3.0f * static_cast<float>(i / 105);
+        engine::AddStaticBox(world, {"Rock", "Wall", kWallLayer, {x, y, (i % 2 == 0) ? z : -z}},
+                             {0.5f, 0.5f, 0.5f});
+    }
+    for (int i = 0; i < 50; ++i) {
+        clock.Advance(0.02);
+        world.Frame();
+    }
+    for (auto _ : state) {
+        clock.Advance(0.02);
+        world.Frame();
+    }
+    state.counters["bodies"] = static_cast<double>(engine::PhysicsWorld::Of(world).ColliderCount());
+}
+BENCHMARK(BM_MatchWorldStepWithStaticPieces)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

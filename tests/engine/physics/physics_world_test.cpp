@@ -152,6 +152,102 @@ TEST(PhysicsWorldTest, ACollidersBodyFollowsMovesOfItsParentsAndNewParents) {
     EXPECT_TRUE(there({1, 0, -20}));
 }
 
+// The body of a collider that was never moved itself still follows whatever changed on or
+// above it, deep in the hierarchy and in any order within a frame, and nothing stays behind
+// where it was.
+TEST(PhysicsWorldTest, ACollidersBodyFollowsChangesAnywhereOnOrAboveIt) {
+    struct Rig {
+        ManualClock clock;
+        World world{clock, 1};
+        GameObject& holder = world.CreateGameObject("Holder");
+        GameObject& arm = world.CreateGameObject("Arm", &holder.GetTransform());
+        GameObject& ball = world.CreateGameObject("Ball", &arm.GetTransform());
+        GameObject& other = world.CreateGameObject("Other");
+    };
+    const Vector3 home(1, 1, 0);
+    struct Case {
+        const char* Name;
+        std::function<void(Rig&)> Change;
+        Vector3 Expected;
+        int Layer;
+    };
+    const Case cases[] = {
+        {"holder moved",
+         [](Rig& r) {
+             r.holder.GetTransform().SetPosition({5, 0, 0});
+         },
+         {6, 1, 0},
+         0},
+        {"holder turned",
+         [](Rig& r) { r.holder.GetTransform().SetRotation(glm::angleAxis(glm::radians(90.0f), kVectorUp)); },
+         {0, 1, -1},
+         0},
+        {"holder rescaled",
+         [](Rig& r) {
+             r.holder.GetTransform().SetLocalScale({2, 2, 2});
+         },
+         {2, 2, 0},
+         0},
+        {"arm put under a far object",
+         [](Rig& r) { r.arm.GetTransform().SetParent(&r.other.GetTransform(), false); },
+         {1, 1, 20},
+         0},
+        {"ball, then holder moved",
+         [](Rig& r) {
+             r.ball.GetTransform().SetLocalPosition({0, 2, 0});
+             r.holder.GetTransform().SetPosition({5, 0, 0});
+         },
+         {6, 2, 0},
+         0},
+        {"holder, then ball moved",
+         [](Rig& r) {
+             r.holder.GetTransform().SetPosition({5, 0, 0});
+             r.ball.GetTransform().SetLocalPosition({0, 2, 0});
+         },
+         {6, 2, 0},
+         0},
+        {"holder moved while inactive",
+         [](Rig& r) {
+             r.holder.SetActive(false);
+             r.holder.GetTransform().SetPosition({5, 0, 0});
+             r.holder.SetActive(true);
+         },
+         {6, 1, 0},
+         0},
+        {"ball relayered in place", [](Rig& r) { r.ball.SetLayer(kPlayerLayer); }, home, kPlayerLayer},
+        {"ball relayered and holder moved",
+         [](Rig& r) {
+             r.ball.SetLayer(kPlayerLayer);
+             r.holder.GetTransform().SetPosition({5, 0, 0});
+         },
+         {6, 1, 0},
+         kPlayerLayer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Rig rig;
+        rig.other.GetTransform().SetPosition({0, 0, 20});
+        rig.arm.GetTransform().SetLocalPosition({1, 0, 0});
+        rig.ball.GetTransform().SetLocalPosition({0, 1, 0});
+        rig.ball.AddComponent<SphereCollider>(0.5f);
+        const PhysicsWorld& physics = PhysicsWorld::Of(rig.world);
+        auto count = [&](Vector3 at, int layer) {
+            return physics.OverlapSphere(at, 0.1f, 1u << layer).size();
+        };
+        rig.world.RunFor(0.04);
+        ASSERT_EQ(count(home, 0), 1u);
+        c.Change(rig);
+        rig.world.RunFor(0.02);
+        EXPECT_EQ(count(c.Expected, c.Layer), 1u);
+        if (c.Expected != home) {
+            EXPECT_EQ(count(home, c.Layer), 0u);
+        }
+        if (c.Layer != 0) {
+            EXPECT_EQ(count(c.Expected, 0), 0u);
+        }
+    }
+}
+
 TEST(PhysicsWorldTest, TriggersCountAMoverAndAnObjectMovedByItsTransform) {
     enum class How { ControllerMove, ControllerTransform, ColliderTransform };
     for (const How how : {How::ControllerMove, How::ControllerTransform, How::ColliderTransform}) {
@@ -304,6 +400,48 @@ TEST(PhysicsWorldTest, AColliderThatLeavesTheWorldEndsItsContactsOnBothSides) {
         EXPECT_EQ(arena.zoneLog->Enter, 2);
         EXPECT_EQ(log.Enter, 2);
     }
+}
+
+// Runs a function once, in its next FixedUpdate: before that step's physics.
+class BeforeStep : public Component {
+public:
+    std::function<void()> Fn;
+    void FixedUpdate() override {
+        if (Fn) {
+            std::function<void()> fn = std::move(Fn);
+            Fn = nullptr;
+            fn();
+        }
+    }
+};
+
+// Colliders that leave in the step's own game code end their contacts in that step's sync,
+// whichever way they went, and in the order they were made, not the order they left in.
+TEST(PhysicsWorldTest, CollidersLeavingBeforeAStepEndTheirContactsInCreationOrder) {
+    Arena arena;
+    GameObject& carrier = arena.world.CreateGameObject("Carrier");
+    GameObject& a = arena.Mech("A", {-0.6f, kArenaY, -0.6f});
+    a.GetTransform().SetParent(&carrier.GetTransform());
+    GameObject& b = arena.Mech("B", {0.6f, kArenaY, -0.6f});
+    GameObject& c = arena.Mech("C", {-0.6f, kArenaY, 0.6f});
+    arena.world.RunFor(0.04);
+    ASSERT_EQ(arena.zoneLog->Names, (std::vector<std::string>{"enter A", "enter B", "enter C"}));
+    arena.zoneLog->Names.clear();
+    arena.world.CreateGameObject("Game").AddComponent<BeforeStep>().Fn = [&] {
+        arena.world.Destroy(&c);
+        arena.world.Destroy(b.GetComponent<CharacterController>());
+        arena.world.Destroy(&carrier);  // takes A with it
+    };
+    bool endedInTheStep = false;
+    struct Watch : Component {
+        std::function<void()> Fn;
+        void Update() override { Fn(); }
+    };
+    auto& watch = arena.world.CreateGameObject("Watch").AddComponent<Watch>();
+    watch.Fn = [&] { endedInTheStep = endedInTheStep || arena.zoneLog->Exit == 3; };
+    arena.world.RunFor(0.02);
+    EXPECT_EQ(arena.zoneLog->Names, (std::vector<std::string>{"exit A", "exit B", "exit C"}));
+    EXPECT_TRUE(endedInTheStep);
 }
 
 TEST(PhysicsWorldTest, TouchingBodiesHearStayWhileTheyTouchAndExitWhenOneGoes) {
