@@ -287,7 +287,8 @@ public:
         // As the dedicated server: one flush once every world has run its frame.
         net::ServerSettings serverSettings;
         serverSettings.FlushInNetworkSend = false;
-        _server = &_lobby->AddSystem(std::make_unique<net::NetworkServer>(std::move(transport), serverSettings));
+        _server =
+            &_lobby->AddSystem(std::make_unique<net::NetworkServer>(std::move(transport), serverSettings));
         _server->PlayerFactory = [this](net::ConnectionId) {
             // Connections join the matches in the order they arrive, six to a match.
             size_t match = std::min(_joined++ / kMechsPerMatch, _matches.size() - 1);

@@ -79,8 +79,7 @@ TEST(SyncedVariables, ChangeBitsFollowDeclarationOrderPerClassLevel) {
 
     d.ClearSyncChanges();
     d.A.Set(5);
-    EXPECT_EQ(Changes(d), "01 05 00 00")
-        << "unchanged levels send an empty mask";
+    EXPECT_EQ(Changes(d), "01 05 00 00") << "unchanged levels send an empty mask";
 }
 
 TEST(SyncedVariables, ReadingIsAllOrNothing) {
@@ -250,7 +249,8 @@ TEST_F(Framework, AFramesReliableMessagesToAPeerTravelAsOneBatchInOrder) {
     raw->Poll(events);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].Channel, Channel::Reliable);
-    const std::string hello = CallHeader(MessageType::TargetCall, player->NetId(), TestPlayer::kTargetHello.Id());
+    const std::string hello =
+        CallHeader(MessageType::TargetCall, player->NetId(), TestPlayer::kTargetHello.Id());
     const std::string ping = CallHeader(MessageType::ClientCall, player->NetId(), TestPlayer::kRpcPing.Id());
     EXPECT_EQ(Hex(events[0].Data), "08 " + Framed(hello + " 01 00") + " " + Framed(ping + " 02 00 78") + " " +
                                        Framed(hello + " 02 00"));
@@ -277,7 +277,7 @@ TEST(Batches, AHostThatFlushesAtTheFrameEndSendsWhatEveryWorldSaidAsOne) {
     engine::World matchWorld(matchClock, 2);
     auto& mech = BuildMech(matchWorld);
     player->Score.Set(5);
-    rig.Step(1, 0.2);  // the lobby's frame, which publishes the change
+    rig.Step(1, 0.2);                      // the lobby's frame, which publishes the change
     ASSERT_TRUE(rig.Server->Spawn(mech));  // the match's frame
     events.clear();
     raw->Poll(events);
@@ -291,7 +291,8 @@ TEST(Batches, AHostThatFlushesAtTheFrameEndSendsWhatEveryWorldSaidAsOne) {
     std::vector<uint8_t> types;
     while (reader.Ok() && !reader.AtEnd()) {
         const auto message = reader.ReadBytes(reader.ReadVarUInt());
-        if (!message.empty()) types.push_back(message[0]);
+        if (!message.empty())
+            types.push_back(message[0]);
     }
     EXPECT_TRUE(reader.Ok());
     EXPECT_EQ(types, (std::vector<uint8_t>{static_cast<uint8_t>(MessageType::Sync),
@@ -341,7 +342,8 @@ TEST_F(Framework, BrokenBatchesAreCountedAndStopAtTheirFirstBadMessage) {
         {"an empty message", "08 00", {}},
         {"a batch in a batch", "08 " + Framed("08 " + Framed(hello)), {}},
         {"a good message, then an unknown one", "08 " + Framed(hello) + " 01 63 " + Framed(hello), {7}},
-        {"a good message, then a cut one", "08 " + Framed(hello) + " " + Framed(hello.substr(0, hello.size() - 3)),
+        {"a good message, then a cut one",
+         "08 " + Framed(hello) + " " + Framed(hello.substr(0, hello.size() - 3)),
          {7}},
     };
     for (const Case& c : cases) {
@@ -674,10 +676,12 @@ TEST_F(Framework, ObjectsDestroyedThroughTheWorldLeaveEveryObserver) {
 // first time.
 std::string SpawnedTemplate(std::span<const uint8_t> spawn) {
     NetworkReader reader(spawn);
-    if (reader.ReadByte() != static_cast<uint8_t>(MessageType::Spawn)) return "not a spawn";
+    if (reader.ReadByte() != static_cast<uint8_t>(MessageType::Spawn))
+        return "not a spawn";
     reader.ReadVarUInt32();
     const uint64_t number = reader.ReadVarUInt();
-    if (number != 0) return std::to_string(number);
+    if (number != 0)
+        return std::to_string(number);
     return "0 " + reader.ReadString().value_or("?");
 }
 
@@ -690,7 +694,8 @@ TEST_F(Framework, ATemplateTravelsByNameOnceAConnectionThenByItsNumber) {
     std::vector<std::string> named;
     auto collect = [&] {
         for (const TransportEvent& event : events)
-            if (event.Kind == TransportEvent::Type::Data) named.push_back(SpawnedTemplate(event.Data));
+            if (event.Kind == TransportEvent::Type::Data)
+                named.push_back(SpawnedTemplate(event.Data));
         events.clear();
     };
     collect();

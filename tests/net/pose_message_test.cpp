@@ -61,7 +61,8 @@ TEST(PoseMessage, NetIdsAndAgesRoundTripAtTheEdgesOfTheirLengths) {
         {5, 40000, true, kMaxPoseAgeMs, 4},
     };
     for (const Case& c : cases) {
-        const PoseEntry entry{c.netId, c.age, c.sentLastTick, PackedPose::Pack({1, 2, 3}, glm::quat(1, 0, 0, 0))};
+        const PoseEntry entry{c.netId, c.age, c.sentLastTick,
+                              PackedPose::Pack({1, 2, 3}, glm::quat(1, 0, 0, 0))};
         NetworkWriter writer;
         WritePoseMessage(writer, 99, std::span(&entry, 1));
         EXPECT_EQ(writer.Size(), 6 + c.entryBytes + 10) << c.netId;

@@ -19,31 +19,52 @@ struct WriteCase {
 
 TEST(NetworkWriter, PrimitivesAreLittleEndianWithoutPadding) {
     const WriteCase cases[] = {
-        {"bool", [](NetworkWriter& w) { w.WriteBool(true); w.WriteBool(false); }, "01 00"},
+        {"bool",
+         [](NetworkWriter& w) {
+             w.WriteBool(true);
+             w.WriteBool(false);
+         },
+         "01 00"},
         {"int16", [](NetworkWriter& w) { w.WriteInt16(-2); }, "fe ff"},
         {"uint16", [](NetworkWriter& w) { w.WriteUInt16(0x1234); }, "34 12"},
         {"int32", [](NetworkWriter& w) { w.WriteInt32(-1); }, "ff ff ff ff"},
         {"uint32", [](NetworkWriter& w) { w.WriteUInt32(0x01020304); }, "04 03 02 01"},
         {"uint64", [](NetworkWriter& w) { w.WriteUInt64(0x0102030405060708ull); }, "08 07 06 05 04 03 02 01"},
-        {"varuint below 128", [](NetworkWriter& w) { w.WriteVarUInt(0); w.WriteVarUInt(127); }, "00 7f"},
+        {"varuint below 128",
+         [](NetworkWriter& w) {
+             w.WriteVarUInt(0);
+             w.WriteVarUInt(127);
+         },
+         "00 7f"},
         {"varuint 128", [](NetworkWriter& w) { w.WriteVarUInt(128); }, "80 01"},
-        {"varuint all bits", [](NetworkWriter& w) { w.WriteVarUInt(~0ull); }, "ff ff ff ff ff ff ff ff ff 01"},
-        {"short section", [](NetworkWriter& w) {
+        {"varuint all bits", [](NetworkWriter& w) { w.WriteVarUInt(~0ull); },
+         "ff ff ff ff ff ff ff ff ff 01"},
+        {"short section",
+         [](NetworkWriter& w) {
              const size_t s = w.BeginSection();
              w.WriteUInt16(0x0201);
              w.EndSection(s);
-         }, "02 01 02"},
+         },
+         "02 01 02"},
         {"float", [](NetworkWriter& w) { w.WriteFloat(1.0f); }, "00 00 80 3f"},
-        {"vector x y z", [](NetworkWriter& w) { w.WriteVector3({1.0f, 2.0f, -2.0f}); },
+        {"vector x y z",
+         [](NetworkWriter& w) {
+             w.WriteVector3({1.0f, 2.0f, -2.0f});
+         },
          "00 00 80 3f 00 00 00 40 00 00 00 c0"},
         // glm keeps w first in its constructor; the wire wants x, y, z, w.
         {"quaternion x y z w", [](NetworkWriter& w) { w.WriteQuaternion(glm::quat(1.0f, 0.0f, 2.0f, 0.0f)); },
          "00 00 00 00 00 00 00 40 00 00 00 00 00 00 80 3f"},
         {"absent string", [](NetworkWriter& w) { w.WriteString(std::optional<std::string>()); }, "00 00"},
         {"empty string", [](NetworkWriter& w) { w.WriteString(std::string_view("")); }, "01 00"},
-        {"utf-8 string", [](NetworkWriter& w) { w.WriteString(std::string_view("h\xC3\xA9")); }, "04 00 68 c3 a9"},
-        {"absent list", [](NetworkWriter& w) { Write(w, std::optional<std::vector<int16_t>>()); }, "ff ff ff ff"},
-        {"list", [](NetworkWriter& w) { Write(w, std::optional<std::vector<int16_t>>({{1, 2}})); },
+        {"utf-8 string", [](NetworkWriter& w) { w.WriteString(std::string_view("h\xC3\xA9")); },
+         "04 00 68 c3 a9"},
+        {"absent list", [](NetworkWriter& w) { Write(w, std::optional<std::vector<int16_t>>()); },
+         "ff ff ff ff"},
+        {"list",
+         [](NetworkWriter& w) {
+             Write(w, std::optional<std::vector<int16_t>>({{1, 2}}));
+         },
          "02 00 00 00 01 00 02 00"},
     };
     for (const auto& c : cases) {
@@ -59,7 +80,8 @@ TEST(NetworkWriter, LongSectionKeepsItsContentBehindAWiderLength) {
     NetworkWriter w;
     w.WriteByte(0xaa);
     const size_t s = w.BeginSection();
-    for (int i = 0; i < 300; ++i) w.WriteByte(static_cast<uint8_t>(i));
+    for (int i = 0; i < 300; ++i)
+        w.WriteByte(static_cast<uint8_t>(i));
     w.EndSection(s);
     w.WriteByte(0xbb);
 
@@ -68,7 +90,8 @@ TEST(NetworkWriter, LongSectionKeepsItsContentBehindAWiderLength) {
     EXPECT_EQ(r.ReadVarUInt(), 300u);
     const auto content = r.ReadBytes(300);
     ASSERT_EQ(content.size(), 300u);
-    for (int i = 0; i < 300; ++i) ASSERT_EQ(content[i], static_cast<uint8_t>(i)) << i;
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(content[i], static_cast<uint8_t>(i)) << i;
     EXPECT_EQ(r.ReadByte(), 0xbb);
     EXPECT_TRUE(r.Ok());
     EXPECT_TRUE(r.AtEnd());
@@ -132,7 +155,8 @@ TEST(NetworkReader, ShortOrMalformedInputFailsWithoutReadingPastTheEnd) {
         {"three bytes for int32", "01 02 03", [](NetworkReader& r) { r.ReadInt32(); }},
         {"bool that is neither 0 nor 1", "02", [](NetworkReader& r) { r.ReadBool(); }},
         {"varuint cut short", "ff ff", [](NetworkReader& r) { r.ReadVarUInt(); }},
-        {"varuint of eleven bytes", "ff ff ff ff ff ff ff ff ff ff 01", [](NetworkReader& r) { r.ReadVarUInt(); }},
+        {"varuint of eleven bytes", "ff ff ff ff ff ff ff ff ff ff 01",
+         [](NetworkReader& r) { r.ReadVarUInt(); }},
         {"varuint past 64 bits", "ff ff ff ff ff ff ff ff ff 02", [](NetworkReader& r) { r.ReadVarUInt(); }},
         {"network id past 32 bits", "80 80 80 80 10", [](NetworkReader& r) { r.ReadVarUInt32(); }},
         {"string longer than the message", "05 00 61 62", [](NetworkReader& r) { r.ReadString(); }},
