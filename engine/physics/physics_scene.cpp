@@ -158,10 +158,10 @@ const PhysicsBody* BodyOf(const btBroadphaseProxy* proxy) {
     return proxy == nullptr ? nullptr : BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
 }
 
-using Presence = std::function<bool(BodyHandle)>;
+using Presence = std::function<bool(BodyHandle, uint64_t)>;
 
 bool Present(const Presence* presence, const PhysicsBody& body) {
-    return presence == nullptr || !*presence || (*presence)(BodyHandle{body.Id});
+    return presence == nullptr || !*presence || (*presence)(BodyHandle{body.Id}, body.Desc.UserData);
 }
 
 bool QueryAccepts(const Presence* presence, const PhysicsBody* body, uint32_t layerMask, bool queryTriggers,

@@ -69,8 +69,12 @@ public:
     BodyMotion GetMotion(BodyHandle body) const;
     uint64_t GetUserData(BodyHandle body) const;
     // Asked before a query, a mover sweep or a contact counts an enabled body: lets the owner
-    // hide bodies whose object is already on its way out. None: every enabled body counts.
-    void SetPresenceFilter(std::function<bool(BodyHandle body)> filter) { _presence = std::move(filter); }
+    // hide bodies whose object is already on its way out. It is handed the body's UserData, so
+    // an owner that keeps its own record there needs no lookup per pair. None: every enabled
+    // body counts.
+    void SetPresenceFilter(std::function<bool(BodyHandle body, uint64_t userData)> filter) {
+        _presence = std::move(filter);
+    }
 
     // --- dynamics (dynamic bodies; kinematic and static ones ignore these) -----------------
     void AddForce(BodyHandle body, const glm::vec3& force, ForceMode mode = ForceMode::Force);
@@ -154,7 +158,7 @@ private:
     std::unordered_map<uint32_t, std::unique_ptr<PhysicsBody>> _bodies;
     uint32_t _nextId = 1;
     std::array<uint32_t, kPhysicsLayerCount> _layerMatrix{};
-    std::function<bool(BodyHandle)> _presence;
+    std::function<bool(BodyHandle, uint64_t)> _presence;
     glm::vec3 _gravity{0.0f, -9.81f, 0.0f};
 
     struct Contact {

@@ -63,6 +63,7 @@ struct BodyDesc {
     float Mass = 1.0f;  // dynamic bodies only
     bool UseGravity = true;
     bool Enabled = true;
+    // The owner's own record; a PhysicsWorld keeps the body's collider here.
     uint64_t UserData = 0;
 };
 

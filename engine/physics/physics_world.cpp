@@ -24,10 +24,10 @@ bool Same(const T& a, const T& b) {
 PhysicsWorld::PhysicsWorld() {
     // A collider's object may be destroyed already (Destroy takes effect at once, the memory
     // goes at the end of the frame): then its body no longer counts. Bodies made on the scene
-    // directly, without a collider, always count.
-    _scene.SetPresenceFilter([this](BodyHandle body) {
-        auto it = _colliders.find(body.Id);
-        return it == _colliders.end() || it->second->IsPresent();
+    // directly, without a collider, always count. A collider's body carries the collider in its
+    // user data (the body goes before the collider does), so the check costs no lookup.
+    _scene.SetPresenceFilter([](BodyHandle, uint64_t userData) {
+        return userData == 0 || reinterpret_cast<const Collider*>(static_cast<uintptr_t>(userData))->IsPresent();
     });
 }
 
@@ -46,7 +46,9 @@ PhysicsWorld& PhysicsWorld::Of(engine::World& world) {
 }
 
 BodyHandle PhysicsWorld::Register(Collider& collider, const BodyDesc& desc) {
-    const BodyHandle body = _scene.CreateBody(desc);
+    BodyDesc owned = desc;
+    owned.UserData = reinterpret_cast<uintptr_t>(&collider);
+    const BodyHandle body = _scene.CreateBody(owned);
     if (body.Valid()) {
         _colliders.emplace(body.Id, &collider);
     }
