@@ -28,6 +28,7 @@
 #include "net/network_server.h"
 #include "mech/mech_catalogue.h"
 #include "mech/player_mech_controller.h"
+#include "mech/pose_relay.h"
 #include "mech/stats.h"
 #include "mech/stats_components.h"
 #include "net/net_components.h"
@@ -143,6 +144,8 @@ bool DedicatedServer::Start() {
     // The match worlds run after the lobby's; Frame flushes once after all of them.
     net::ServerSettings serverSettings;
     serverSettings.FlushInNetworkSend = false;
+    // Reliable messages ride with the poses, so each client acknowledges one datagram a pose tick.
+    serverSettings.ReliableInterval = mech::PoseRelay::kInterval;
     _server = &_world.AddSystem(std::make_unique<net::NetworkServer>(std::move(transport), serverSettings));
     _server->PlayerFactory = [this](net::ConnectionId) { return &lobby::MirrorLobby::BuildPlayerObject(_world); };
     lobbySettings.MaxMmrDifToMatch = _ratings->Settings().MaxMmrDifToMatch;

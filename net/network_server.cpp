@@ -275,6 +275,7 @@ void NetworkServer::SendTo(ConnectionId connection, Channel channel, std::span<c
         return;
     }
     const bool sent = _transport->Send(connection, channel, data);
+    it->second.SentUnreliable = it->second.SentUnreliable || sent;
     if (sent && _tally) _tally->AddDown(KindOf(data), data.size());
     // A peer that is already gone is normal here; only a refused send to an open one is news.
     if (!sent && _transport->IsOpen(connection))
@@ -308,15 +309,21 @@ bool NetworkServer::QueueReliable(ConnectionId id, Connection& connection, std::
     if (data.size() > limit) return false;
     const size_t framed = VarUIntSize(data.size()) + data.size();
     if (connection.PendingCount > 0 && 1 + connection.Pending.size() + framed > limit) SendBatch(id, connection);
+    if (connection.PendingCount == 0) connection.PendingSince = World().Time();
     AppendVarUInt(connection.Pending, data.size());
     connection.Pending.insert(connection.Pending.end(), data.begin(), data.end());
     ++connection.PendingCount;
+    // What a client acts on at once does not wait for the connection's next network tick.
+    const auto type = data.empty() ? MessageType{} : static_cast<MessageType>(data[0]);
+    if (type == MessageType::TargetCall || type == MessageType::Spawn) connection.Prompt = true;
     if (_tally) _tally->AddDown(KindOf(data), data.size());
     return true;
 }
 
 void NetworkServer::SendBatch(ConnectionId id, Connection& connection) {
     if (connection.PendingCount == 0) return;
+    connection.Prompt = false;
+    connection.LastBatch = World().Time();
     std::vector<uint8_t> body = std::move(connection.Pending);
     const size_t count = std::exchange(connection.PendingCount, 0);
     connection.Pending.clear();
@@ -358,8 +365,19 @@ void NetworkServer::SendBatch(ConnectionId id, Connection& connection) {
     Disconnect(id);
 }
 
+bool NetworkServer::BatchDue(const Connection& connection, double now) const {
+    const double interval = _settings.ReliableInterval;
+    if (interval <= 0.0 || connection.Prompt) return true;
+    // World time is a sum of fixed steps; a hair of slack keeps a due batch from reading as early.
+    constexpr double kSlack = 1e-6;
+    if (now - connection.LastBatch + kSlack < interval) return false;
+    return connection.SentUnreliable || now - connection.PendingSince + kSlack >= interval;
+}
+
 void NetworkServer::SendBatches() {
-    for (auto& [id, connection] : _connections) SendBatch(id, connection);
+    const double now = World().Time();
+    for (auto& [id, connection] : _connections)
+        if (connection.PendingCount > 0 && BatchDue(connection, now)) SendBatch(id, connection);
 }
 
 void NetworkServer::SendToObservers(const NetworkIdentity& identity, Channel channel, std::span<const uint8_t> data) {
@@ -408,6 +426,7 @@ void NetworkServer::Flush() {
     if (!Active()) return;
     SendBatches();
     _transport->Flush();
+    for (auto& [id, connection] : _connections) connection.SentUnreliable = false;
 }
 
 std::string NetworkServer::KindOf(std::span<const uint8_t> data) const {

@@ -46,6 +46,16 @@ struct ServerSettings {
     // further worlds after this one turns it off and calls Flush once all of them have run,
     // so what a frame has for a peer leaves in one datagram.
     bool FlushInNetworkSend = true;
+    // How often (seconds of world time) a connection's reliable messages are handed over. A
+    // client acknowledges every datagram that carries reliable messages with a datagram of its
+    // own, so a host that sends poses at a steady rate lets them wait for the flush that carries
+    // the connection's poses (any unreliable message), at most one interval after the last
+    // batch; with nothing unreliable going there they leave one interval after the first of
+    // them. Target calls and spawns go at the next flush with whatever waits before them: the
+    // owner acts on a target call (a correction, a dash) at once, and a client whose mech walks
+    // into a spawned object before it hears of it has its moves refused by the server, which
+    // has the object already. 0 hands over every frame's messages.
+    double ReliableInterval = 0.0;
 };
 
 struct ServerCounters {
@@ -132,6 +142,10 @@ private:
         // Batch (each message behind its varuint length), and how many it holds.
         std::vector<uint8_t> Pending;
         size_t PendingCount = 0;
+        double PendingSince = 0;  // world time of the oldest message waiting
+        double LastBatch = -1e9;  // world time the last batch was handed over
+        bool Prompt = false;      // something the owner acts on waits: the batch goes at the next flush
+        bool SentUnreliable = false;  // since the last flush
         // The number each template id spawned on this connection was given (from 1).
         std::unordered_map<std::string, uint32_t> Templates;
     };
@@ -158,8 +172,10 @@ private:
     // Appends a reliable message to the connection's batch, handing the batch over first
     // when the message would make it too long. False when the message is over the limit.
     bool QueueReliable(ConnectionId id, Connection& connection, std::span<const uint8_t> data);
-    // Hands every connection's batch to the transport (one message each, bare when alone).
+    // Hands every connection's batch that is due to the transport (one message each, bare when
+    // alone).
     void SendBatches();
+    bool BatchDue(const Connection& connection, double now) const;
     void SendBatch(ConnectionId id, Connection& connection);
     void RebuildObservers();
     // What a message is, for the traffic tally.

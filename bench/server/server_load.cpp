@@ -5,6 +5,11 @@
 // move check and capsule. The clients are reduced to what the server sees of them: they read
 // only which mech is theirs and the corrections they are sent, and their own work is not counted.
 //
+// With --fire the clients also fire their mechs' right arms as a player would: at the nearest
+// other mech whenever the arm is ready (cooldown run down and energy for a shot), so the run
+// carries the projectiles' spawns, the shots' effects and the damage they do. A mech that
+// falls is brought back to full life, so six mechs walk and fire for the whole run.
+//
 // Prints, for each N: server CPU per mech per tick (lobby world with the transport, and every
 // match world), heap per match by part, and bytes per client and second each way (application
 // bytes; on ENet also the wire with ENet's framing and with UDP/IPv4 headers).
@@ -16,7 +21,7 @@
 // that did not fails the run.
 //
 //   server_load [--matches 1,50,200] [--seconds 10] [--transport enet|memory] [--real-time] [--quick]
-//               [--bots] [--by-kind]
+//               [--bots] [--fire] [--by-kind]
 // --by-kind also prints the server's bytes per client by kind of message (costs server CPU).
 
 #include <malloc.h>
@@ -47,6 +52,9 @@
 #include "mech/init_player.h"
 #include "mech/movement_controller.h"
 #include "mech/player_mech_controller.h"
+#include "mech/pose_relay.h"
+#include "mech/shooter_controller.h"
+#include "mech/stats.h"
 #include "mech/weapon_projectile.h"
 #include "net/codec.h"
 #include "net/enet_transport.h"
@@ -79,6 +87,8 @@ struct Options {
     bool RealTime = false;
     // Matches of bots instead of walking humans.
     bool Bots = false;
+    // Walking humans that also fire.
+    bool Fire = false;
     bool ByKind = false;
 };
 
@@ -167,6 +177,22 @@ public:
             BytesUp += _writer.Size();
     }
 
+    // The right arm at the mech with `target` as its network id (0 for none), as a released
+    // attack stick sends it.
+    void FireRightArm(uint8_t shooterIndex, uint32_t target) {
+        if (_mech == 0 || !_transport->Connected())
+            return;
+        _writer.Reset();
+        _writer.WriteByte(static_cast<uint8_t>(net::MessageType::Command));
+        _writer.WriteVarUInt(_mech);
+        _writer.WriteByte(shooterIndex);
+        _writer.WriteUInt32(mech::ShooterController::kCmdUseRightArm.Id());
+        net::Write(_writer, target);
+        if (_transport->Send(net::Channel::Reliable, _writer.Data()))
+            BytesUp += _writer.Size();
+        ++Shots;
+    }
+
     void Flush() { _transport->Flush(); }
     void StartWalking(double now, float speed) {
         _startTime = now;
@@ -176,6 +202,7 @@ public:
     uint64_t BytesDown = 0;
     uint64_t BytesUp = 0;
     uint64_t Corrections = 0;
+    uint64_t Shots = 0;
 
 private:
     void Read(std::span<const uint8_t> data) {
@@ -234,6 +261,18 @@ private:
 
 // ------------------------------------------------------------------ the server
 
+// The match object as its mechs and weapons find it among their parents: what the match makes
+// (projectiles, areas) goes under it and leaves with it.
+class MatchObject : public engine::Component, public mech::MatchReadiness, public mech::MatchScope {
+public:
+    explicit MatchObject(int16_t mapIndex) : _mapIndex(mapIndex) {}
+    void PlayerReadyToPlay(mech::PlayerMechController&) override {}
+    int16_t MapIndex() const override { return _mapIndex; }
+
+private:
+    int16_t _mapIndex;
+};
+
 struct MemoryParts {
     size_t World = 0;
     size_t Physics = 0;
@@ -244,9 +283,12 @@ struct MemoryParts {
 
 struct Match {
     std::unique_ptr<engine::World> World;
+    engine::GameObject* Object = nullptr;  // what the mechs and their projectiles sit under
     net::Guid Key;
     std::string Id;
     std::vector<mech::MovementController*> Movers;
+    std::vector<mech::ShooterController*> Shooters;
+    std::vector<mech::Stats*> Stats;
 };
 
 struct Figures {
@@ -259,6 +301,8 @@ struct Figures {
     double WireDown = 0.0, WireUp = 0.0;        // with ENet's framing
     double PacketsDown = 0.0, PacketsUp = 0.0;  // datagrams per client and second
     uint64_t Accepted = 0, Refused = 0, Corrections = 0;
+    double ShotsPerMechSecond = 0.0;   // with --fire: right-arm commands sent during the measured ticks
+    uint64_t Revived = 0;              // with --fire: mechs that fell and were given their life back
     double JudgedPerMechSecond = 0.0;  // moves that reached the check during the measured ticks
     std::string ByKind;                // with --by-kind
 };
@@ -269,7 +313,8 @@ public:
         : _options(options), _maps(std::move(maps)), _mapIndex(mapIndex) {
         mech::RobotParts::SharedCatalogue = mech::test::ShippedCatalogue();
         _lobby = std::make_unique<engine::World>(_clock, 1);
-        _lobby->SetTemplateRegistry(&mech::test::MechTemplates());
+        // The weapons' templates too: the projectiles of --fire are built from them.
+        _lobby->SetTemplateRegistry(&arena::test::WeaponTemplates());
         net::TransportSettings settings;
         settings.MaxConnections = 4000;
         // Every client comes from 127.0.0.1, and all of them connect at start.
@@ -287,6 +332,7 @@ public:
         // As the dedicated server: one flush once every world has run its frame.
         net::ServerSettings serverSettings;
         serverSettings.FlushInNetworkSend = false;
+        serverSettings.ReliableInterval = mech::PoseRelay::kInterval;
         _server =
             &_lobby->AddSystem(std::make_unique<net::NetworkServer>(std::move(transport), serverSettings));
         _server->PlayerFactory = [this](net::ConnectionId) {
@@ -327,11 +373,13 @@ public:
             _clients[i]->StartWalking(_clock.Now(),
                                       _matches[i / kMechsPerMatch]->Movers[i % kMechsPerMatch]->Speed.Get());
         Tick(static_cast<int>(_options.Warmup / kTick), nullptr);
-        uint64_t down0 = 0, up0 = 0;
+        uint64_t down0 = 0, up0 = 0, shots0 = 0;
         for (auto& client : _clients) {
             down0 += client->BytesDown;
             up0 += client->BytesUp;
+            shots0 += client->Shots;
         }
+        const uint64_t revived0 = _revived;
         net::WireTraffic wire0 = _enet ? _enet->Traffic() : net::WireTraffic{};
         uint64_t judged0 = Judged();
         std::vector<double> ticks;
@@ -352,12 +400,15 @@ public:
         std::sort(ticks.begin(), ticks.end());
         figures.CpuPerMechTick = cpu / static_cast<double>(ticks.size()) / mechs;
         figures.CpuPerMechTickP99 = ticks[ticks.size() * 99 / 100] / mechs;
-        uint64_t down1 = 0, up1 = 0;
+        uint64_t down1 = 0, up1 = 0, shots1 = 0;
         for (auto& client : _clients) {
             down1 += client->BytesDown;
             up1 += client->BytesUp;
+            shots1 += client->Shots;
             figures.Corrections += client->Corrections;
         }
+        figures.ShotsPerMechSecond = static_cast<double>(shots1 - shots0) / clientSeconds;
+        figures.Revived = _revived - revived0;
         figures.JudgedPerMechSecond = static_cast<double>(judged1 - judged0) / clientSeconds;
         if (_options.ByKind)
             figures.ByKind = tally.Report(clientSeconds);
@@ -393,10 +444,12 @@ private:
             match->Key.Bytes[i] = static_cast<uint8_t>((index >> (8 * (i % 4))) + i);
         parts.World = HeapOf([&] {
             match->World = std::make_unique<engine::World>(_clock, static_cast<uint64_t>(index) + 2);
-            match->World->SetTemplateRegistry(&mech::test::MechTemplates());
+            match->World->SetTemplateRegistry(&arena::test::WeaponTemplates());
         });
         parts.Physics = HeapOf([&] { engine::PhysicsWorld::Of(*match->World); });
         parts.Map = HeapOf([&] { arena::MapsController::LoadMatchMap(*match->World, _maps, _mapIndex); });
+        match->Object = &match->World->CreateGameObject("Match " + match->Id);
+        match->Object->AddComponent<MatchObject>(static_cast<int16_t>(_mapIndex));
         // The crowd alone: one more like the match's, measured and dropped.
         if (const engine::NavSystem* nav = engine::NavSystem::Of(*match->World)) {
             std::unique_ptr<engine::NavCrowd> crowd;
@@ -415,6 +468,7 @@ private:
                 _enet ? std::unique_ptr<net::ClientTransport>(std::make_unique<net::EnetClientTransport>())
                       : _memory->CreateClient();
             _clients.push_back(std::make_unique<LoadClient>(std::move(transport)));
+            _nextShot.push_back(0.0);
             // One at a time, so connections arrive in client order and client i is in match i / 6.
             _clients.back()->Connect(_server->Port());
             for (int wait = 0; wait < 2000 && !_clients.back()->Connected(); ++wait) {
@@ -450,12 +504,17 @@ private:
                     spawn.MatchId = match.Id;
                     spawn.Position = start;
                     spawn.Rotation = glm::angleAxis(glm::radians(point.YawDegrees), engine::kVectorUp);
+                    spawn.Parent = &match.Object->GetTransform();
                     engine::GameObject* object = mech::SpawnHumanMech(
                         *_server, *mech::test::ShippedCatalogue(), mech::test::ShippedLoadout(), spawn);
                     if (!object)
                         throw std::runtime_error("a mech was not spawned");
                     auto* mover = object->GetComponent<mech::MovementController>();
                     match.Movers.push_back(mover);
+                    match.Shooters.push_back(object->GetComponent<mech::ShooterController>());
+                    match.Stats.push_back(object->GetComponent<mech::Stats>());
+                    if (!match.Shooters.back() || !match.Stats.back())
+                        throw std::runtime_error("a mech has no weapons or stats");
                     _clients[m * kMechsPerMatch + static_cast<size_t>(i)]->SetPath(mover->ComponentIndex(),
                                                                                    start, -outwards);
                 }
@@ -473,6 +532,48 @@ private:
         throw std::runtime_error("not every client learnt its mech");
     }
 
+    // Client i's trigger. It reads the arm's readiness and the other mechs' places off the server's
+    // objects: its own copies show the same a round trip later (the cooldown and energy come
+    // with the mech's changes, the places with the poses), and its work is not what is measured.
+    void Fire(size_t i) {
+        Match& match = *_matches[i / kMechsPerMatch];
+        const size_t own = i % kMechsPerMatch;
+        if (own >= match.Shooters.size() || !_clients[i]->HasMech())
+            return;
+        mech::ShooterController& shooter = *match.Shooters[own];
+        if (!shooter.CanUseRightArm() || _clock.Now() < _nextShot[i])
+            return;
+        const engine::Vector3 at = match.Movers[own]->GetTransform().Position();
+        const float reach = shooter.RightArmEntry() ? shooter.RightArmEntry()->Distance : 0.0f;
+        uint32_t target = 0;
+        float best = reach * reach;
+        for (size_t k = 0; k < match.Movers.size(); ++k) {
+            if (k == own || match.Stats[k]->IsDead.Get())
+                continue;
+            const engine::Vector3 d = match.Movers[k]->GetTransform().Position() - at;
+            if (const float distance = d.x * d.x + d.z * d.z; distance <= best) {
+                best = distance;
+                target = match.Movers[k]->NetId();
+            }
+        }
+        _clients[i]->FireRightArm(shooter.ComponentIndex(), target);
+        // The command takes a round trip to show as the cooldown; meanwhile the arm reads ready.
+        _nextShot[i] = _clock.Now() + kShotRoundTrip;
+    }
+
+    // Mechs that fell stand up again with full life, so the run keeps six walking and firing.
+    void Revive() {
+        for (auto& match : _matches)
+            for (size_t k = 0; k < match->Stats.size(); ++k) {
+                mech::Stats& stats = *match->Stats[k];
+                if (!stats.IsDead.Get() && stats.Life.Get() > stats.MaxLife.Get() / 4)
+                    continue;
+                stats.Life.Set(stats.MaxLife.Get());
+                stats.IsDead.Set(false);
+                ++_revived;
+            }
+    }
+
     // The server's whole tick; kept out of line so a profiler can collect it alone
     // (valgrind --tool=callgrind --toggle-collect='*ServerFrame*').
     [[gnu::noinline]] void ServerFrame() {
@@ -488,15 +589,20 @@ private:
         for (int f = 0; f < frames; ++f) {
             _clock.Advance(kTick);
             double now = _clock.Now();
-            for (auto& client : _clients) {
-                client->Receive();
-                client->Report(now);
-                client->Flush();
+            for (size_t i = 0; i < _clients.size(); ++i) {
+                LoadClient& client = *_clients[i];
+                client.Receive();
+                client.Report(now);
+                if (_options.Fire)
+                    Fire(i);
+                client.Flush();
             }
             double start = ThreadCpuSeconds();
             ServerFrame();
             if (cpu)
                 cpu->push_back(ThreadCpuSeconds() - start);
+            if (_options.Fire)
+                Revive();
             if (_options.RealTime) {
                 due += std::chrono::microseconds(static_cast<int64_t>(kTick * 1e6));
                 std::this_thread::sleep_until(due);
@@ -520,6 +626,9 @@ private:
     std::vector<std::unique_ptr<LoadClient>> _clients;
     size_t _joined = 0;
     size_t _lastMechs = 0;
+    static constexpr double kShotRoundTrip = 0.1;
+    std::vector<double> _nextShot;  // per client, with --fire
+    uint64_t _revived = 0;
 };
 
 // ------------------------------------------------------------------ bots
@@ -535,18 +644,6 @@ struct SoakFigures {
     size_t HeapLeftAfter = 0;  // heap not given back once every world is gone
     int WorldsNotBack = 0;     // worlds with more objects than before their first match
     uint64_t Decisions = 0, WeaponUses = 0;
-};
-
-// The match object as its mechs and weapons find it among their parents: what the match makes
-// (projectiles, areas) goes under it and leaves with it.
-class SoakMatch : public engine::Component, public mech::MatchReadiness, public mech::MatchScope {
-public:
-    explicit SoakMatch(int16_t mapIndex) : _mapIndex(mapIndex) {}
-    void PlayerReadyToPlay(mech::PlayerMechController&) override {}
-    int16_t MapIndex() const override { return _mapIndex; }
-
-private:
-    int16_t _mapIndex;
 };
 
 // Matches of six bots, each in its own world on the map, served by one network server.
@@ -661,7 +758,7 @@ private:
         record.MatchTeamMode = lobby::MatchTeamMode::ALONE;
         record.MapIndex = static_cast<int16_t>(_mapIndex);
         engine::GameObject& object = world.World->CreateGameObject("Match " + record.MatchId);
-        object.AddComponent<SoakMatch>(static_cast<int16_t>(_mapIndex));
+        object.AddComponent<MatchObject>(static_cast<int16_t>(_mapIndex));
         auto& bots = object.AddComponent<arena::BotsController>();
         bots.Catalogue = mech::test::ShippedCatalogue();
         bots.Server = _server;
@@ -738,7 +835,7 @@ void PrintSoak(const SoakFigures& f, double seconds) {
 
 // ------------------------------------------------------------------ output
 
-void Print(const Figures& f, size_t mechsHeap, bool enet) {
+void Print(const Figures& f, size_t mechsHeap, bool enet, bool fire) {
     constexpr double kCpuBudget = 16.7e-6;
     constexpr double kMemoryBudget = 2.0 * 1024 * 1024;
     constexpr double kDownBudget = 2048.0, kUpBudget = 1024.0;
@@ -778,6 +875,9 @@ void Print(const Figures& f, size_t mechsHeap, bool enet) {
         f.JudgedPerMechSecond, 1.0 / (std::round(mech::MovementController::kPoseInterval / kTick) * kTick),
         static_cast<unsigned long long>(f.Accepted), static_cast<unsigned long long>(f.Refused),
         static_cast<unsigned long long>(f.Corrections));
+    if (fire)
+        std::printf("  right-arm shots %.2f per mech and second; mechs fallen and revived %llu\n",
+                    f.ShotsPerMechSecond, static_cast<unsigned long long>(f.Revived));
     std::fputs(f.ByKind.c_str(), stdout);
     std::fflush(stdout);
 }
@@ -813,6 +913,8 @@ std::optional<Options> Parse(int argc, char** argv) {
             options.RealTime = true;
         } else if (arg == "--bots") {
             options.Bots = true;
+        } else if (arg == "--fire") {
+            options.Fire = true;
         } else if (arg == "--by-kind") {
             options.ByKind = true;
         } else {
@@ -832,7 +934,7 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: server_load [--matches 1,50,200] [--seconds 10] [--transport enet|memory] [--real-time] "
-            "[--quick] [--bots] [--by-kind]\n");
+            "[--quick] [--bots] [--fire] [--by-kind]\n");
         return 2;
     }
     arena::MapCatalogue::LoadResult maps =
@@ -871,16 +973,17 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::printf(
-        "server load: matches of %d human mechs walking on %s, %s transport, %.0f s measured after %.0f s, "
+        "server load: matches of %d human mechs walking%s on %s, %s transport, %.0f s measured after %.0f s, "
         "%s\n",
-        kMechsPerMatch, kMapName, options->Enet ? "ENet loopback" : "in-memory", options->Seconds,
-        options->Warmup, options->RealTime ? "at the real frame rate" : "frames back to back");
+        kMechsPerMatch, options->Fire ? " and firing" : "", kMapName,
+        options->Enet ? "ENet loopback" : "in-memory", options->Seconds, options->Warmup,
+        options->RealTime ? "at the real frame rate" : "frames back to back");
     try {
         for (int n : options->Matches) {
             // A fresh server for each N, so one run's leftovers do not weigh on the next.
             Load load(*options, maps.Catalogue, mapIndex);
             Figures figures = load.Run(n);
-            Print(figures, load.LastMechsHeap(), options->Enet);
+            Print(figures, load.LastMechsHeap(), options->Enet, options->Fire);
             if (figures.Accepted == 0) {
                 std::fprintf(stderr, "no move was accepted\n");
                 return 1;

@@ -299,6 +299,91 @@ TEST(Batches, AHostThatFlushesAtTheFrameEndSendsWhatEveryWorldSaidAsOne) {
                                            static_cast<uint8_t>(MessageType::Spawn)}));
 }
 
+// With a reliable interval, a connection's reliable messages wait for the flush that carries
+// its poses (here any unreliable message), at most an interval after its last batch; with
+// nothing unreliable going there they leave an interval after they were queued. Target calls
+// and spawns go at the next flush and take what waits along, in order.
+TEST(Batches, WaitForTheConnectionsNetworkTickUnlessTheClientMustActAtOnce) {
+    enum class Send { ClientCall, TargetCall, Spawn };
+    struct Case {
+        const char* Name;
+        int FramesSinceLastBatch;     // before the message's frame 0
+        Send What;
+        std::vector<int> Unreliable;  // frames whose flush also carries an unreliable message
+        int TargetCallAt;             // a target call queued behind, -1 for none
+        int ArrivesAt;                // frame whose flush hands the message over
+    };
+    const Case cases[] = {
+        {"a client call with nothing unreliable going there", 5, Send::ClientCall, {}, -1, 4},
+        {"a client call with the poses, an interval after the last batch", 5, Send::ClientCall, {0}, -1, 0},
+        {"poses sooner than an interval after the last batch do not take it", 1, Send::ClientCall, {0, 1, 3}, -1, 3},
+        {"a target call", 1, Send::TargetCall, {}, -1, 0},
+        {"a spawn", 1, Send::Spawn, {}, -1, 0},
+        {"a client call a target call comes behind", 1, Send::ClientCall, {}, 2, 2},
+    };
+    constexpr double kFrame = 0.02;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MemoryNetwork network;
+        ServerSettings settings;
+        settings.FlushInNetworkSend = false;
+        settings.ReliableInterval = 4 * kFrame;
+        Rig rig(network.CreateServer(), settings);
+        ASSERT_TRUE(rig.Server->Start(0));
+        auto raw = network.CreateClient();
+        raw->Connect("", rig.Server->Port());
+        std::vector<TransportEvent> events;
+        for (int i = 0; i < 10; ++i) {  // connected, and the player's spawn has gone
+            rig.Step(1, kFrame);
+            rig.Server->Flush();
+            raw->Poll(events);
+        }
+        const ConnectionId id = rig.Server->Connections().at(0);
+        auto* player = Rig::On<TestPlayer>(rig.Server->PlayerOf(id));
+        ASSERT_NE(player, nullptr);
+        player->TargetHello(0);  // the last batch
+        rig.Server->Flush();
+        for (int i = 0; i < c.FramesSinceLastBatch; ++i) {
+            rig.Step(1, kFrame);
+            rig.Server->Flush();
+        }
+        events.clear();
+        raw->Poll(events);
+        ASSERT_EQ(events.size(), 1u);
+
+        const std::vector<uint8_t> pose{static_cast<uint8_t>(MessageType::Poses), 0, 0, 0, 0, 0};
+        int arrived = -1;
+        std::vector<uint8_t> first;
+        for (int frame = 0; frame < 10 && arrived < 0; ++frame) {
+            if (frame == 0) {
+                switch (c.What) {
+                case Send::ClientCall: player->RpcPing("x"); break;
+                case Send::TargetCall: player->TargetHello(1); break;
+                case Send::Spawn: ASSERT_TRUE(rig.Server->Spawn(BuildMech(rig.ServerWorld()))); break;
+                }
+            }
+            if (frame == c.TargetCallAt)
+                player->TargetHello(2);
+            if (std::find(c.Unreliable.begin(), c.Unreliable.end(), frame) != c.Unreliable.end())
+                rig.Server->SendTo(id, Channel::Unreliable, pose);
+            rig.Server->Flush();
+            events.clear();
+            raw->Poll(events);
+            for (const TransportEvent& event : events)
+                if (event.Channel == Channel::Reliable && arrived < 0) {
+                    arrived = frame;
+                    first = event.Data;
+                }
+            rig.Step(1, kFrame);
+        }
+        EXPECT_EQ(arrived, c.ArrivesAt);
+        if (c.TargetCallAt >= 0) {
+            ASSERT_FALSE(first.empty());
+            EXPECT_EQ(first[0], static_cast<uint8_t>(MessageType::Batch)) << "the waiting call and the target call";
+        }
+    }
+}
+
 TEST(Batches, NeverOutgrowTheTransportsLimitAndKeepTheirOrder) {
     TransportSettings small;
     small.MaxPacketBytes = 100;
