@@ -434,7 +434,7 @@ void MovementController::SendOwnPose() {
     if (!Identity()->Client()->IsConnected()) return;
     _lastPoseSent = now;
     _sentPose = pose;
-    kCmdMove.Send(*this, pose, _correction);
+    kCmdMove.Send(*this, pose, net::VarUInt32{_correction});
 }
 
 void MovementController::OnServerPose(double serverTime, bool sentLastTick, const glm::vec3& position,
@@ -583,9 +583,9 @@ bool MovementController::ServerReceiveMove(const engine::Vector3& position, cons
     return true;
 }
 
-void MovementController::HandleCmdMove(net::PackedPose pose, uint32_t correction) {
+void MovementController::HandleCmdMove(net::PackedPose pose, net::VarUInt32 correction) {
     // A packed pose is always a number and a unit rotation: nothing to refuse before the judge.
-    ServerReceiveMove(pose.Position(), pose.Orientation(), correction, World().Time());
+    ServerReceiveMove(pose.Position(), pose.Orientation(), correction.Value, World().Time());
 }
 
 }  // namespace mech

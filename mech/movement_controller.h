@@ -163,7 +163,7 @@ public:
     static const net::TargetCall<MovementController, bool, uint32_t> kTargetForceMovementTornado;
     static const net::ClientCall<MovementController> kRPCLoseControl;
     static const net::Command<MovementController> kCmdRegainControl;
-    static const net::Command<MovementController, net::PackedPose, uint32_t> kCmdMove;
+    static const net::Command<MovementController, net::PackedPose, net::VarUInt32> kCmdMove;
     static const net::TargetCall<MovementController, engine::Vector3, engine::Quaternion, uint32_t> kTargetCorrectPose;
 
 private:
@@ -178,7 +178,7 @@ private:
     void HandleTargetForceMovementTornado(bool follow, uint32_t skillNetId);
     void HandleRPCLoseControl();
     void HandleCmdRegainControl();
-    void HandleCmdMove(net::PackedPose pose, uint32_t correction);
+    void HandleCmdMove(net::PackedPose pose, net::VarUInt32 correction);
     void HandleTargetCorrectPose(engine::Vector3 position, engine::Quaternion rotation, uint32_t correction);
 
     void StopShooting(const bool& oldValue, const bool& newValue);
@@ -261,7 +261,7 @@ inline const net::ClientCall<MovementController> MovementController::kRPCLoseCon
     "RPCLoseControl", &MovementController::HandleRPCLoseControl};
 inline const net::Command<MovementController> MovementController::kCmdRegainControl{
     "CmdRegainControl", &MovementController::HandleCmdRegainControl};
-inline const net::Command<MovementController, net::PackedPose, uint32_t> MovementController::kCmdMove{
+inline const net::Command<MovementController, net::PackedPose, net::VarUInt32> MovementController::kCmdMove{
     "CmdMove", &MovementController::HandleCmdMove, net::Channel::Unreliable};
 inline const net::TargetCall<MovementController, engine::Vector3, engine::Quaternion, uint32_t>
     MovementController::kTargetCorrectPose{"TargetCorrectPose", &MovementController::HandleTargetCorrectPose};

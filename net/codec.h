@@ -54,6 +54,20 @@ CLANQOR_NET_PRIMITIVE(glm::quat, "quaternion", WriteQuaternion, ReadQuaternion)
 
 #undef CLANQOR_NET_PRIMITIVE
 
+// A number that is mostly small (a count that only grows by one now and then) as a varuint
+// (net/messages.h): one byte below 128. A reader refuses one past 32 bits.
+struct VarUInt32 {
+    uint32_t Value = 0;
+    bool operator==(const VarUInt32&) const = default;
+};
+
+template <>
+struct Codec<VarUInt32> {
+    static constexpr std::string_view Name = "varuint32";
+    static void Write(NetworkWriter& w, VarUInt32 v) { w.WriteVarUInt(v.Value); }
+    static VarUInt32 Read(NetworkReader& r) { return {r.ReadVarUInt32()}; }
+};
+
 template <>
 struct Codec<std::optional<std::string>> {
     static constexpr std::string_view Name = "string";

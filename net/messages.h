@@ -13,6 +13,8 @@
 //   Sync       netId varuint, count byte, then per behaviour: index byte, varuint length, change block
 //              (varuint: seven bits a byte, lowest first, top bit set on all but the last)
 //   Command    netId varuint, behaviour index byte, call id u32, arguments    (client to server)
+//              (each argument in its codec's layout, net/codec.h; the mover's move: packed
+//              pose, net/pose_message.h, then the last correction taken as a varuint)
 //   ClientCall  same layout                                                 (server to observers)
 //   TargetCall  same layout                                                 (server to the owner)
 //   Poses      poses of several objects for one connection (net/pose_message.h)
@@ -21,7 +23,9 @@
 //              (server to a client; a frame with one message sends it bare)
 //
 // The transport frames every message it carries and the receiver acknowledges every
-// reliable one, so a frame's reliable messages to a peer travel as one Batch.
+// datagram with reliable ones in it, so a frame's reliable messages to a peer travel as one
+// Batch, and a host may hold them for the peer's next network tick (ServerSettings::
+// ReliableInterval), where they share the datagram of its poses.
 
 #include <cstdint>
 

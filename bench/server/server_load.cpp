@@ -172,7 +172,7 @@ public:
         _writer.WriteByte(_moverIndex);
         _writer.WriteUInt32(mech::MovementController::kCmdMove.Id());
         net::Write(_writer, net::PackedPose::Pack(position, rotation));
-        net::Write(_writer, _correction);
+        net::Write(_writer, net::VarUInt32{_correction});
         if (_transport->Send(net::Channel::Unreliable, _writer.Data()))
             BytesUp += _writer.Size();
     }

@@ -180,7 +180,7 @@ void SendMoves(Harness& h, const uint8_t* payload, size_t size) {
         w.WriteByte(movement->ComponentIndex());
         w.WriteUInt32(MovementController::kCmdMove.Id());
         net::Write(w, net::PackedPose::Pack(at, engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f)));
-        w.WriteUInt32(static_cast<uint32_t>(i / 12));
+        w.WriteVarUInt(static_cast<uint32_t>(i / 12));
         h.Fuzzer().Send(net::Channel::Unreliable, w.Data());
         h.Step(1);
     }

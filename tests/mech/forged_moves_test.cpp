@@ -71,7 +71,7 @@ public:
             return;
         owner->GetTransform().SetPosition(position);
         MovementController::kCmdMove.Send(*owner, net::PackedPose::Pack(position, engine::kQuaternionIdentity),
-                                          owner->Correction());
+                                          net::VarUInt32{owner->Correction()});
     }
     // The owner's position (corrections move it) plus `delta`.
     void ReportStep(const engine::Vector3& delta) {
@@ -190,9 +190,9 @@ TEST(ForgedMovesTest, EachForgedStreamIsRefusedOrCorrectedAndCounted) {
              for (int i = 0; i < 3; ++i) {
                  net::PackedPose rotation = net::PackedPose::Pack(m.start, engine::kQuaternionIdentity);
                  rotation.Rotation = 0xffffffffu;
-                 MovementController::kCmdMove.Send(*m.owner, rotation, m.owner->Correction());
+                 MovementController::kCmdMove.Send(*m.owner, rotation, net::VarUInt32{m.owner->Correction()});
                  MovementController::kCmdMove.Send(*m.owner, net::PackedPose{32767, -32768, 32767, 0xffffffffu},
-                                                   m.owner->Correction());
+                                                   net::VarUInt32{m.owner->Correction()});
                  m.Step();
              }
          },
@@ -202,6 +202,31 @@ TEST(ForgedMovesTest, EachForgedStreamIsRefusedOrCorrectedAndCounted) {
              EXPECT_TRUE(engine::IsFinite(transform.Rotation()));
              EXPECT_TRUE(engine::IsFinite(transform.Position()));
              EXPECT_LT(glm::length(transform.Position() - m.start), 0.5f);
+         }},
+        {"a move written by hand, then moves whose correction number runs past 32 bits",
+         [](LoopbackMatch& m) {
+             // The layout: header, packed pose, the correction as a varuint (one byte below 128).
+             auto move = [&](float x, std::initializer_list<uint8_t> correction) {
+                 net::NetworkWriter w;
+                 w.WriteByte(static_cast<uint8_t>(net::MessageType::Command));
+                 w.WriteVarUInt(m.owner->NetId());
+                 w.WriteByte(m.owner->ComponentIndex());
+                 w.WriteUInt32(MovementController::kCmdMove.Id());
+                 net::Write(w, net::PackedPose::Pack(m.start + engine::Vector3(x, 0.0f, 0.0f),
+                                                     engine::kQuaternionIdentity));
+                 for (uint8_t byte : correction) w.WriteByte(byte);
+                 m.rig.Clients[0]->Send(net::Channel::Unreliable, w.Data());
+                 m.Step(3);
+             };
+             move(0.1f, {static_cast<uint8_t>(m.owner->Correction())});
+             for (int i = 0; i < 3; ++i) move(0.3f, {0x80, 0x80, 0x80, 0x80, 0x10});
+             m.Step(5);
+         },
+         [](const LoopbackMatch& m) {
+             ASSERT_TRUE(m.Connected());
+             EXPECT_EQ(m.rig.Server->Counters().Malformed, 3u);
+             EXPECT_GT(m.Farthest, 0.05f) << "the move written by hand was taken";
+             EXPECT_LT(m.Farthest, 0.2f);
          }},
         RegainWithNothingDue("a regain-control request while carried",
                              [](LoopbackMatch& m) {

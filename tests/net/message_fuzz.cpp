@@ -4,7 +4,8 @@
 //
 // Call ids are hashes the fuzzer cannot guess, so an input that starts with
 // 0xff and a pick byte is sent without those two, with a real call id (chosen
-// by the pick byte) written over bytes 6..9.
+// by the pick byte) written over the four bytes after the type, the network id
+// (a varuint) and the behaviour index.
 
 #include <cstdint>
 #include <cstring>
@@ -54,10 +55,14 @@ uint32_t CallId(uint8_t pick) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Harness* harness = new Harness();
     std::vector<uint8_t> message(data, data + size);
-    if (size >= 12 && data[0] == 0xff) {
-        uint32_t id = CallId(data[1]);
+    if (size >= 2 && data[0] == 0xff) {
+        const uint32_t id = CallId(data[1]);
         message.erase(message.begin(), message.begin() + 2);
-        for (int i = 0; i < 4; ++i) message[6 + i] = static_cast<uint8_t>(id >> (8 * i));
+        size_t at = 1;
+        while (at < message.size() && (message[at] & 0x80)) ++at;
+        at += 2;  // the network id's last byte and the behaviour index
+        for (size_t i = 0; i < 4 && at + i < message.size(); ++i)
+            message[at + i] = static_cast<uint8_t>(id >> (8 * i));
     }
 #ifdef CLANQOR_FUZZ_CLIENT_SIDE
     auto ids = harness->Rig.Server->Connections();
