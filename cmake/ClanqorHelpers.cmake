@@ -18,6 +18,13 @@ if(CLANQOR_SANITIZE)
   target_compile_options(clanqor_flags INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(clanqor_flags INTERFACE -fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Sanitized executables ran to ~165 MB each and a build past 5 GB. Globals go
+    # uninstrumented (heap, stack and use-after-free stay checked), the code is not
+    # position-independent, and unused sections are dropped: ~45 MB each.
+    target_compile_options(clanqor_flags INTERFACE --param=asan-globals=0 -fno-pie -ffunction-sections -fdata-sections)
+    target_link_options(clanqor_flags INTERFACE -no-pie -Wl,--gc-sections)
+  endif()
 endif()
 if(CLANQOR_FUZZ)
   # Coverage for the fuzzer in every library it reaches.
