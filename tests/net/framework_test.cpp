@@ -142,6 +142,16 @@ protected:
         return i < ids.size() ? Rig::On<TestPlayer>(_rig.Server->PlayerOf(ids[i])) : nullptr;
     }
     ConnectionId ConnectionOf(size_t i) { return _rig.Server->Connections().at(i); }
+    // A bare transport in place of a client, to see the bytes; what its connecting brought is
+    // already taken.
+    std::unique_ptr<ClientTransport> RawClient() {
+        auto raw = _network.CreateClient();
+        raw->Connect("", _rig.Server->Port());
+        _rig.Step(2);
+        std::vector<TransportEvent> events;
+        raw->Poll(events);
+        return raw;
+    }
     // The copy on client `viewer` of a server object.
     template <typename T>
     T* Copy(size_t viewer, const NetworkedComponent* original) {
@@ -193,12 +203,8 @@ TEST_F(Framework, CommandsRunOnlyForTheOwner) {
 }
 
 TEST_F(Framework, CallArgumentsTravelInOrderAfterTheCallHeader) {
-    // A bare transport in place of a client, to see the bytes.
-    auto raw = _network.CreateClient();
-    raw->Connect("", _rig.Server->Port());
-    _rig.Step(2);
+    auto raw = RawClient();
     std::vector<TransportEvent> events;
-    raw->Poll(events);
     auto* player = ServerPlayer(0);
     ASSERT_NE(player, nullptr);
     player->TargetJoinGameResult(static_cast<lobby::MatchResult>(9), "ABC12", -2, true);
@@ -234,11 +240,8 @@ std::string Framed(const std::string& hex, int extra = 0) {
 }
 
 TEST_F(Framework, AFramesReliableMessagesToAPeerTravelAsOneBatchInOrder) {
-    auto raw = _network.CreateClient();
-    raw->Connect("", _rig.Server->Port());
-    _rig.Step(2);
+    auto raw = RawClient();
     std::vector<TransportEvent> events;
-    raw->Poll(events);
     auto* player = ServerPlayer(0);
     ASSERT_NE(player, nullptr);
     player->TargetHello(1);
@@ -771,11 +774,8 @@ std::string SpawnedTemplate(std::span<const uint8_t> spawn) {
 }
 
 TEST_F(Framework, ATemplateTravelsByNameOnceAConnectionThenByItsNumber) {
-    auto raw = _network.CreateClient();
-    raw->Connect("", _rig.Server->Port());
-    _rig.Step(2);
+    auto raw = RawClient();
     std::vector<TransportEvent> events;
-    raw->Poll(events);
     std::vector<std::string> named;
     auto collect = [&] {
         for (const TransportEvent& event : events)

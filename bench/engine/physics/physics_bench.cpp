@@ -113,11 +113,9 @@ void BuildMatch(engine::World& world) {
 
 // Time of one 50 Hz frame of the match: one fixed step with its movers, projectiles, triggers
 // and contact callbacks.
-void BM_MatchWorldStep(benchmark::State& state) {
-    engine::ManualClock clock;
-    engine::World world(clock, 7);
-    BuildMatch(world);
-    for (int i = 0; i < 50; ++i) {  // settle: every projectile in flight
+// Settles the match (every projectile in flight), then times one frame per iteration.
+void StepSettled(benchmark::State& state, engine::ManualClock& clock, engine::World& world) {
+    for (int i = 0; i < 50; ++i) {
         clock.Advance(0.02);
         world.Frame();
     }
@@ -126,6 +124,13 @@ void BM_MatchWorldStep(benchmark::State& state) {
         world.Frame();
     }
     state.counters["bodies"] = static_cast<double>(engine::PhysicsWorld::Of(world).ColliderCount());
+}
+
+void BM_MatchWorldStep(benchmark::State& state) {
+    engine::ManualClock clock;
+    engine::World world(clock, 7);
+    BuildMatch(world);
+    StepSettled(state, clock, world);
 }
 BENCHMARK(BM_MatchWorldStep)->Unit(benchmark::kMicrosecond);
 
@@ -143,15 +148,7 @@ void BM_MatchWorldStepWithStaticPieces(benchmark::State& state) {
         engine::AddStaticBox(world, {"Rock", "Wall", kWallLayer, {x, y, (i % 2 == 0) ? z : -z}},
                              {0.5f, 0.5f, 0.5f});
     }
-    for (int i = 0; i < 50; ++i) {
-        clock.Advance(0.02);
-        world.Frame();
-    }
-    for (auto _ : state) {
-        clock.Advance(0.02);
-        world.Frame();
-    }
-    state.counters["bodies"] = static_cast<double>(engine::PhysicsWorld::Of(world).ColliderCount());
+    StepSettled(state, clock, world);
 }
 BENCHMARK(BM_MatchWorldStepWithStaticPieces)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
