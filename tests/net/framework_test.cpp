@@ -774,8 +774,12 @@ std::string SpawnedTemplate(std::span<const uint8_t> spawn) {
 }
 
 TEST_F(Framework, ATemplateTravelsByNameOnceAConnectionThenByItsNumber) {
-    auto raw = RawClient();
+    // Its own connecting counts too: the player's spawn names the first template.
+    auto raw = _network.CreateClient();
+    raw->Connect("", _rig.Server->Port());
+    _rig.Step(2);
     std::vector<TransportEvent> events;
+    raw->Poll(events);
     std::vector<std::string> named;
     auto collect = [&] {
         for (const TransportEvent& event : events)
