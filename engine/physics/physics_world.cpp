@@ -6,6 +6,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace engine {
@@ -45,25 +46,31 @@ PhysicsWorld& PhysicsWorld::Of(engine::World& world) {
     return world.AddSystem(std::make_unique<PhysicsWorld>());
 }
 
+std::vector<std::pair<uint32_t, Collider*>>::const_iterator PhysicsWorld::Slot(uint32_t bodyId) const {
+    return std::lower_bound(_colliders.begin(), _colliders.end(), bodyId,
+                            [](const auto& entry, uint32_t id) { return entry.first < id; });
+}
+
 BodyHandle PhysicsWorld::Register(Collider& collider, const BodyDesc& desc) {
     BodyDesc owned = desc;
     owned.UserData = reinterpret_cast<uintptr_t>(&collider);
     const BodyHandle body = _scene.CreateBody(owned);
     if (body.Valid()) {
-        _colliders.emplace(body.Id, &collider);
+        _colliders.insert(Slot(body.Id), {body.Id, &collider});
     }
     return body;
 }
 
 void PhysicsWorld::Unregister(Collider& collider) {
     EndContacts(collider);
-    _colliders.erase(collider._body.Id);
+    const auto slot = Slot(collider._body.Id);
+    if (slot != _colliders.end() && slot->first == collider._body.Id) _colliders.erase(slot);
     _scene.DestroyBody(collider._body);
 }
 
 Collider* PhysicsWorld::Alive(BodyHandle body) const {
-    auto it = _colliders.find(body.Id);
-    return it == _colliders.end() ? nullptr : it->second;
+    const auto it = Slot(body.Id);
+    return it == _colliders.end() || it->first != body.Id ? nullptr : it->second;
 }
 
 void PhysicsWorld::EndContacts(Collider& collider) {
@@ -76,8 +83,8 @@ void PhysicsWorld::EndContacts(Collider& collider) {
 }
 
 Collider* PhysicsWorld::ColliderOf(BodyHandle body) const {
-    auto it = _colliders.find(body.Id);
-    return it == _colliders.end() || !it->second->IsPresent() ? nullptr : it->second;
+    const auto it = Slot(body.Id);
+    return it == _colliders.end() || it->first != body.Id || !it->second->IsPresent() ? nullptr : it->second;
 }
 
 void PhysicsWorld::NoteMoved(Collider& collider) {
@@ -113,7 +120,9 @@ void PhysicsWorld::Sync(Collider& collider) {
 }
 
 void PhysicsWorld::SyncTransforms() {
-    for (auto& [id, collider] : _colliders) {
+    // By index: a contact exit delivered here may make a collider, which goes at the end.
+    for (size_t i = 0; i < _colliders.size(); ++i) {
+        Collider* collider = _colliders[i].second;
         if (!collider->IsPresent()) {
             // Destroyed this frame: out of the world now, so nothing meets it any more.
             if (_scene.IsEnabled(collider->_body)) {

@@ -79,7 +79,10 @@ private:
     Collider* Alive(BodyHandle body) const;
 
     PhysicsScene _scene;
-    std::map<uint32_t, Collider*> _colliders;  // by body id: creation order
+    // By body id, which is creation order. A sorted array rather than a tree: the step walks
+    // it whole, and a match world holds a few dozen colliders.
+    std::vector<std::pair<uint32_t, Collider*>> _colliders;
+    std::vector<std::pair<uint32_t, Collider*>>::const_iterator Slot(uint32_t bodyId) const;
 };
 
 }  // namespace engine
